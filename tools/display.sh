@@ -28,10 +28,15 @@ stop_virtual_display() {
 
 # start_wine: one persistent wineserver serves every Wine process of the run, so a
 # program costs a fraction of a second to start rather than seconds.
+# The desktop process (explorer.exe) is started here too, by a program that opens a
+# window (rundll32 makes one for the function it calls): the first process that
+# needs the desktop starts it and hands it its stderr, and a test process doing so
+# would leave its output pipe open for as long as the wineserver lives, which holds
+# CTest (or any caller reading the output) long after the test has ended.
 start_wine() {
   export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   setsid /usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1 || true
-  LANG=zh_CN.UTF-8 /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1 || true
+  LANG=zh_CN.UTF-8 /usr/lib/wine/wine64 rundll32.exe kernel32.dll,GetTickCount </dev/null >/dev/null 2>&1 || true
 }
 
 stop_wine() {

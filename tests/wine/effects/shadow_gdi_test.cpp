@@ -9,11 +9,9 @@
 #include <set>
 #include <vector>
 
-#include "effects/memory_image.h"
 #include "effects/shadow.h"
 #include "tests/wine/effects/test_window.h"
 #include "tests/wine/support/import_hook.h"
-#include "wizard/globals.h"
 
 namespace {
 
@@ -82,18 +80,7 @@ class GdiObjectCount {
 };
 
 class ShadowGdiObjects : public testing::TestWithParam<std::pair<Colour, std::int32_t>> {
- protected:
-  void SetUp() override {
-    ShadowImage5 = new MemoryImage;
-    ShadowImage10 = new MemoryImage;
-  }
-  void TearDown() override {
-    for (MemoryImage* image : {ShadowImage5, ShadowImage10}) {
-      image->Destroy();
-      delete image;
-    }
-    ShadowImage5 = ShadowImage10 = nullptr;
-  }
+  effects_test::ShadowPictureGlobals pictures_;
 };
 
 TEST_P(ShadowGdiObjects, MovesAndResizesKeepNoObjectBehind) {

@@ -196,15 +196,6 @@ class ReleaseJournal {
 Bytes Picture() { return MakeBmp24(64, 48, [](int x, int y) { return static_cast<std::uint32_t>(x << 16 | y); }); }
 Bytes NoPicture() { return Bytes(4096, 0x5A); }
 
-BlurLayer& Layer() {
-  static BlurLayer* layer = [] {
-    auto* constructed = new BlurLayer;
-    constructed->Construct();
-    return constructed;
-  }();
-  return *layer;
-}
-
 struct Case {
   const char* name;
   std::function<void()> run;
@@ -255,10 +246,10 @@ TEST(PictureRelease, EveryStreamIsReleasedAfterItsImageAndItsBlockFreedOnceAfter
        }},
       {"blurred strip", [] {
          Bytes picture = MakeUniformBmp24(630, 23, 0x336699);
-         EXPECT_FALSE(Layer().BlurImage(picture, std::int32_t{20}).empty());
+         EXPECT_FALSE(SharedLayer().BlurImage(picture, std::int32_t{20}).empty());
        }},
   };
-  Layer();  // written and loaded before the journal starts
+  SharedLayer();  // written and loaded before the journal starts
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ReleaseJournal journal;
@@ -296,11 +287,11 @@ TEST(PictureRelease, ThousandsOfPicturesLeaveThePrivateMemoryWhereItWas) {
        }},
       {"blurred strips", [] {
          Bytes strip = MakeUniformBmp24(630, 23, 0x336699);
-         Layer().BlurImage(strip, std::int32_t{20});
+         SharedLayer().BlurImage(strip, std::int32_t{20});
        }},
   };
   constexpr int kRounds = 1000;
-  Layer();
+  SharedLayer();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (int i = 0; i < 50; ++i) c.run();  // the heap settles first

@@ -207,12 +207,17 @@ void WindowUnit::PaintArea(const RECT& area) {
   }
 }
 
-void WindowUnit::ComposeNow() {
-  if (IsRectEmpty(&dirty_) || !pixels_) return;
+RECT WindowUnit::ComposeMarked() {
+  if (IsRectEmpty(&dirty_) || !pixels_) return {};
   RECT area = dirty_;
   dirty_ = {};
   PaintArea(area);
-  Present(&area);
+  return area;
+}
+
+void WindowUnit::ComposeNow() {
+  RECT area = ComposeMarked();
+  if (!IsRectEmpty(&area)) Present(&area);
 }
 
 void WindowUnit::Present(const RECT* changed) {

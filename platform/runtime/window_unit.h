@@ -39,6 +39,9 @@ class WindowUnit : public Unit {
   void InvalidateArea(const RECT& area);
   // Composes what is marked and presents it now.
   void ComposeNow();
+  // Composes what is marked into the surface without presenting it; returns the area
+  // composed (empty when nothing was marked).
+  RECT ComposeMarked();
   // The composed picture: premultiplied BGRA rows, top-down, stride width * 4.
   const std::uint8_t* SurfacePixels() const { return pixels_; }
 

@@ -103,7 +103,7 @@ Result RecordingSink::Write(const void* data, std::size_t size) {
   auto& received = entries[current_].data;
   received.insert(received.end(), bytes, bytes + size);
   ++writes;
-  return Result::Ok;
+  return current_ == fail_write_of ? Result::ErrorWrite : Result::Ok;
 }
 
 Result RecordingSink::EndEntry(std::size_t index, Result result) {

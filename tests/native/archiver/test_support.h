@@ -70,6 +70,7 @@ class RecordingSink : public sevenzip::Sink {
   std::size_t refuse_index = SIZE_MAX;        // BeginEntry answers ErrorWrite
   std::size_t abort_at_begin = SIZE_MAX;      // BeginEntry answers Aborted
   std::size_t fail_at_end = SIZE_MAX;         // EndEntry answers ErrorWrite
+  std::size_t fail_write_of = SIZE_MAX;       // Write answers ErrorWrite in this entry
   std::size_t abort_after_progress = SIZE_MAX;  // Progress answers false after n calls
 
  private:

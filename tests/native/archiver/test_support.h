@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -90,6 +91,11 @@ void OpenAndExtract(const Bytes& archive, Extraction* out,
                     const std::vector<bool>& selected = {});
 
 std::string Utf8(const std::u16string& text);
+
+// The most heap bytes live at once since the last ResetPeakHeap, when the build
+// can tell (AddressSanitizer's allocation hooks); nullopt otherwise.
+void ResetPeakHeap();
+std::optional<std::size_t> PeakHeap();
 
 }  // namespace sevenzip_test
 

@@ -101,6 +101,7 @@ double YardstickCopy() {
 struct Round {
   double loading = 0, transition = 0;
   double delay = 0, composition = 0, present = 0, capture = 0, blur = 0;
+  double strip_write = 0;  // of the composition: the blurred strip's bytes put into the title strip
   double work = 0;  // composition, present, capture and blur of one step
   double scroll = 0, label_text = 0;
 };
@@ -109,7 +110,7 @@ struct Round {
 // blurred strip of one step is put into the title strip after the next delay, so
 // that one composition takes it and the move together, as in the transition.
 void TimeSlideSteps(Round& round) {
-  std::vector<double> delays, compositions, presents, captures, blurs;
+  std::vector<double> delays, compositions, presents, captures, blurs, strip_writes;
   Unit& pages = Control("选择夹EX1");
   HWND strip = GetWindowHandle(Control("图像获取"));
   Bytes blurred;
@@ -118,6 +119,7 @@ void TimeSlideSteps(Round& round) {
     DelayWithEvents(1);
     double t1 = Now();
     if (!blurred.empty()) Write(Control("模糊层"), PictureImage, blurred);
+    const double t1a = Now();
     Write(pages, UnitTop, ReadInt(pages, UnitTop) + (step < kSlideSteps ? -kSlideMove : kSlideMove));
     const RECT area = Window().ComposeMarked();
     double t2 = Now();
@@ -128,6 +130,7 @@ void TimeSlideSteps(Round& round) {
     blurred = SnapshotBlur->BlurImage(snapshot, Optional<std::int32_t>(kBlurRadius));
     double t5 = Now();
     delays.push_back(t1 - t0);
+    strip_writes.push_back(t1a - t1);
     compositions.push_back(t2 - t1);
     presents.push_back(t3 - t2);
     captures.push_back(t4 - t3);
@@ -138,6 +141,7 @@ void TimeSlideSteps(Round& round) {
   round.present = Median(presents);
   round.capture = Median(captures);
   round.blur = Median(blurs);
+  round.strip_write = Median(strip_writes);
   std::vector<double> works;
   for (std::size_t i = 0; i < delays.size(); ++i) works.push_back(compositions[i] + presents[i] + captures[i] + blurs[i]);
   round.work = Median(works);
@@ -231,6 +235,7 @@ int main(int argc, char** argv) {
   PrintRow("  delay (DelayWithEvents 1 ms)", rounds, &Round::delay, yardstick, 0);
   PrintRow("  composition (move + strip picture)", rounds, &Round::composition, yardstick,
            kCompositionRatioGoal * yardstick);
+  PrintRow("    of which the strip picture written", rounds, &Round::strip_write, yardstick, 0);
   PrintRow("  present (UpdateLayeredWindowIndirect)", rounds, &Round::present, yardstick, 0);
   PrintRow("  capture of the strip", rounds, &Round::capture, yardstick, 0);
   PrintRow("  blur of the strip (BlurImage)", rounds, &Round::blur, yardstick, 0);

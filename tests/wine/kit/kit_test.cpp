@@ -458,6 +458,14 @@ TEST_F(ProbeKit, PicturesFromBmpAndPngBytesStretchedOrFittedAtAnOpacity) {
   EXPECT_EQ(Pixel("KitProbe", 70, 5), kBlack);         // mode 2: 40 x 20, centred in 40 x 40
   EXPECT_EQ(Pixel("KitProbe", 70, 20), 0xFFFF0000u);
   EXPECT_EQ(Pixel("KitProbe", 70, 35), kBlack);
+  // A picture of the box's own size, as the blurred strip is: its rows stay in order
+  // (a BMP stores its bottom row first) and its colours as they are.
+  Bytes rows = SolidBmp(40, 20, 0xFF0000);
+  for (int x = 0; x < 40; ++x) rows[54 + x * 3] = 0xFF, rows[54 + x * 3 + 1] = 0x80, rows[54 + x * 3 + 2] = 0x01;
+  Write(stretch, PictureImage, rows);
+  EXPECT_EQ(Pixel("KitProbe", 5, 19), 0xFF0180FFu);
+  EXPECT_EQ(Pixel("KitProbe", 5, 18), 0xFFFF0000u);
+  EXPECT_EQ(Pixel("KitProbe", 5, 0), 0xFFFF0000u);
   Write(stretch, PictureOpacity, 128);
   const std::uint32_t faded = Pixel("KitProbe", 20, 10);  // half red over black
   EXPECT_NEAR(static_cast<int>(faded >> 16 & 0xFF), 128, 2);

@@ -475,9 +475,9 @@ void Extract(ExtractionJob& job) {
   ExtractionSink sink(job, archive, selected, output_root, total);
   Result extracted = Result::Ok;
   bool ran = false;
-  if (output_root.empty() || !CreateFolderChain(output_root)) {
-    job.log.Error("cannot create the output folder " + job.command.output_folder + ": " +
-                  SystemMessage(GetLastError()));
+  std::string folder_error = "the path cannot be formed";
+  if (output_root.empty() || !CreateFolderChain(output_root, &folder_error)) {
+    job.log.Error("cannot create the output folder " + job.command.output_folder + ": " + folder_error);
   } else if (std::find(selected.begin(), selected.end(), true) == selected.end()) {
     if (!archive.entries.empty()) job.log.Error("no entry of the archive matches the names given");
   } else {

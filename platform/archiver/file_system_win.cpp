@@ -4,14 +4,6 @@
 #include <algorithm>
 
 namespace archiver {
-namespace {
-
-bool CreateFolder(const std::wstring& long_path) {
-  if (CreateDirectoryW(long_path.c_str(), nullptr)) return true;
-  return GetLastError() == ERROR_ALREADY_EXISTS && IsDirectory(long_path);
-}
-
-}  // namespace
 
 std::wstring AnsiToWide(const std::string& text) {
   if (text.empty()) return std::wstring();
@@ -79,8 +71,9 @@ bool IsDirectory(const std::wstring& long_path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Creates every folder of a full path that is missing.
-bool CreateFolderChain(const std::wstring& full) {
+// Creates every folder of a full path that is missing. The error names the folder
+// and says why at once, before another call can change the system's error code.
+bool CreateFolderChain(const std::wstring& full, std::string* error) {
   // Skip the root: "C:\" or "\\server\share\".
   std::size_t position = 0;
   if (full.rfind(L"\\\\", 0) == 0) {
@@ -92,11 +85,25 @@ bool CreateFolderChain(const std::wstring& full) {
   while (position != std::wstring::npos) {
     position = full.find(L'\\', position + 1);
     const std::wstring prefix = full.substr(0, position);
-    if (prefix.size() > 3 && !IsDirectory(LongPath(prefix)) && !CreateFolder(LongPath(prefix))) {
+    if (prefix.size() <= 3) continue;
+    const std::wstring long_prefix = LongPath(prefix);
+    const DWORD attributes = GetFileAttributesW(long_prefix.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      *error = WideToAnsi(prefix) + ": a file of that name is in the way";
+      return false;
+    }
+    if (!CreateDirectoryW(long_prefix.c_str(), nullptr)) {
+      const DWORD code = GetLastError();
+      // Made meanwhile by someone else is as good, if it is a folder.
+      if (code == ERROR_ALREADY_EXISTS && IsDirectory(long_prefix)) continue;
+      *error = WideToAnsi(prefix) + ": " + SystemMessage(code);
       return false;
     }
   }
-  return IsDirectory(LongPath(full));
+  if (IsDirectory(LongPath(full))) return true;
+  *error = WideToAnsi(full) + ": it is not a folder";
+  return false;
 }
 
 namespace {

@@ -26,8 +26,9 @@ std::wstring FullPath(const std::wstring& path);
 // The "\\?\" form of a full path.
 std::wstring LongPath(const std::wstring& full);
 bool IsDirectory(const std::wstring& long_path);
-// Creates every missing folder of a full path; true when it is a folder afterwards.
-bool CreateFolderChain(const std::wstring& full);
+// Creates every missing folder of a full path; true when it is a folder afterwards,
+// else false with `error` naming the folder that failed and why.
+bool CreateFolderChain(const std::wstring& full, std::string* error);
 
 // The folders and files below an output folder, made so that nothing is written
 // through a link: a junction or symbolic link (any reparse point) below the output

@@ -349,6 +349,28 @@ TEST_F(ArchiverDll, DamagedArchivesGiveErrorsNeverACrash) {
   }
 }
 
+TEST_F(ArchiverDll, AFileWhereTheOutputFolderGoesFailsTheRunWithItsCause) {
+  for (const char* below : {"", "\\sub"}) {
+    SCOPED_TRACE(below);
+    ResetRecorder();
+    Register();
+    ScratchFolder scratch;
+    const std::string blocker = scratch / "blocker";
+    const HANDLE file = CreateFileW(Widen(blocker).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    const std::string out = blocker + below;
+    const RunOutput run = RunCommand("x \"" + Fixture("basic.7z") + "\" -o\"" + out + "\" \"*\" -hide");
+    Dll().kill_owner_window(nullptr);
+    EXPECT_EQ(run.code, archiver::SevenZipFailed);
+    EXPECT_NE(run.log.find("error: cannot create the output folder " + out + ": " + blocker +
+                           ": a file of that name is in the way"),
+              std::string::npos)
+        << run.log;
+    EXPECT_FALSE(ReachedTheTotal(Notes()));
+  }
+}
+
 TEST_F(ArchiverDll, FileWithBadCrcIsNotLeftBehind) {
   ScratchFolder out;
   const RunOutput run = RunCommand(ExtractLine("crc.7z", out, "-hide"));

@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
   g++ cmake ninja-build clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-  locales wine64 fonts-wine xvfb xauth imagemagick xdotool 7zip lzma-dev
+  locales wine64 fonts-wine xvfb xauth imagemagick xdotool 7zip lzma-dev stress-ng
   python3 python3-fonttools python3-munkres python3-pil fonts-wqy-microhei
   # The product is 32-bit: its programs run under 32-bit Wine, itself run by qemu-user
   # (the kernel here starts no 32-bit Linux program).

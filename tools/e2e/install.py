@@ -9,8 +9,8 @@ With --custom-folder the install goes where the shell's folder browser points wh
 opens (the user's desktop folder), picked on page 2 through the custom option.
 Needs $DISPLAY. The installer's window is found through its own process and checked
 before every click; pages are recognised by the sidebar step shown in orange, and a
-page counts as settled when the page area has stayed still for a second
-(installer_screen.py)."""
+page counts as settled when its button shows in place and the window has stayed
+still for a while (installer_screen.py)."""
 import glob
 import os
 import shutil

@@ -21,9 +21,14 @@ WINDOW_SIZE = (857, 756)
 # Window client coordinates (the page area ends at top 27).
 STEP_LABELS = {1: (0, 100, 217, 148), 2: (0, 139, 217, 187), 3: (0, 178, 217, 226),
                4: (0, 217, 217, 265)}
-PAGE_AREA = (221, 27, 845, 747)
+WINDOW_AREA = (0, 0) + WINDOW_SIZE
 SPINNER = (437, 53, 517, 125)
-
+# Where a page shows, at its place, something dark that is still on the move until
+# the loading animation or the transition ends: the button of pages 1, 2 and 4 (page
+# 3 shows its own only when the extraction has ended).
+PAGE_LANDMARKS = {1: (221 + 34, 27 + 622, 221 + 34 + 128, 27 + 622 + 40),
+                  2: (221 + 34, 27 + 622, 221 + 34 + 128, 27 + 622 + 40),
+                  4: (221 + 268, 27 + 550, 221 + 268 + 88, 27 + 550 + 40)}
 
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.strip()
@@ -84,29 +89,36 @@ def poll(condition, timeout, interval=0.2):
         time.sleep(interval)
 
 
-def page_area(shot, origin):
-    area = crop(shot, origin, PAGE_AREA)
-    area.paste((0, 0, 0), (SPINNER[0] - PAGE_AREA[0], SPINNER[1] - PAGE_AREA[1],
-                           SPINNER[2] - PAGE_AREA[0], SPINNER[3] - PAGE_AREA[1]))
-    return area
+def still_part(shot, origin):
+    """The window as shot, the spinner (which turns on by itself) blacked out."""
+    window = crop(shot, origin, WINDOW_AREA)
+    window.paste((0, 0, 0), SPINNER)
+    return window
 
 
-def wait_settled(origin, page, timeout, still_for=1.0):
-    """The screenshot once the sidebar marks `page` and the page area (the spinner
-    aside) has stayed the same in every shot for `still_for` seconds; None if that
-    does not happen within `timeout`. A transition step takes a few hundredths of a
-    second, so a page still sliding changes between shots."""
+def page_in_place(shot, origin, page):
+    if orange_pixels(crop(shot, origin, STEP_LABELS[page])) < 20:
+        return False
+    return page not in PAGE_LANDMARKS or dark_pixels(crop(shot, origin, PAGE_LANDMARKS[page])) > 30
+
+
+def wait_settled(origin, page, timeout, still_for=1.5):
+    """The screenshot once the sidebar marks `page`, the page shows its landmark at
+    its place and the whole window (the spinner aside) has stayed the same in every
+    shot for `still_for` seconds; None if that does not happen within `timeout`. A
+    step of the animations takes a few hundredths of a second, so a window still on
+    the move changes between shots."""
     deadline = time.monotonic() + timeout
     reference, since = None, 0.0
     while time.monotonic() < deadline:
         shot = grab()
         now = time.monotonic()
-        if orange_pixels(crop(shot, origin, STEP_LABELS[page])) < 20:
+        if not page_in_place(shot, origin, page):
             reference = None
         else:
-            area = page_area(shot, origin)
-            if reference is None or ImageChops.difference(area, reference).getbbox():
-                reference, since = area, now
+            window = still_part(shot, origin)
+            if reference is None or ImageChops.difference(window, reference).getbbox():
+                reference, since = window, now
             elif now - since >= still_for:
                 return shot
         time.sleep(0.1)

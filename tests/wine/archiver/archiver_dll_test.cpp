@@ -212,9 +212,13 @@ LRESULT CALLBACK CountingWindowProc(HWND window, UINT message, WPARAM wparam, LP
 
 HWND g_owner = nullptr;
 
+// A busy machine may keep the calling thread from answering for a while: half a
+// minute, and once it has not answered, no further asks.
 std::string AskTheCallingThread() {
+  static bool gave_up = false;
   DWORD_PTR answer = 0;
-  const bool served = SendMessageTimeoutW(g_owner, WM_APP, 0, 0, SMTO_BLOCK, 5000, &answer) != 0;
+  const bool served = !gave_up && SendMessageTimeoutW(g_owner, WM_APP, 0, 0, SMTO_BLOCK, 30000, &answer) != 0;
+  gave_up = !served;
   return std::string(served ? "served" : "not served") + (IsWindowEnabled(g_owner) ? " enabled" : " disabled") +
          " by " + std::to_string(answer);
 }

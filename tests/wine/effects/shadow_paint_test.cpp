@@ -269,26 +269,40 @@ std::vector<int> ScreenReds(int x, int y, int count) {
   return reds;
 }
 
-void PumpMessages() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+// The red channel along the row at x, y once the screen shows `expected` there (each
+// within 2), or as it is after a minute: the X server shows a layered window's
+// pixels a moment after the update, and another test's window may pass over it.
+std::vector<int> ScreenRedsOnceShown(int x, int y, const std::vector<int>& expected) {
+  const auto shown = [&](const std::vector<int>& reds) {
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      if (std::abs(reds[i] - expected[i]) > 2) return false;
+    }
+    return true;
+  };
+  const DWORD start = GetTickCount();
+  for (;;) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    std::vector<int> reds = ScreenReds(x, y, static_cast<int>(expected.size()));
+    if (shown(reds) || GetTickCount() - start > 60000) return reds;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
 }
 
-// Away from the other tests' windows, which may be on screen at the same time.
+// Below the installer's main window, which other tests show at the same time.
 TEST(ShadowWindow, ShowsTheRenderedShadowAroundTheWindowWhereverItGoes) {
-  TestWindow window(900, 800, 120, 80);
+  TestWindow window(900, 910, 120, 80);
   ASSERT_EQ(SetWindowShadow(window.get(), Colour{0x000000FF}, 6), 1);
-  PumpMessages();
   const std::vector<int> outlines = {16, 32, 48, 64, 80, 96};
-  std::vector<int> reds = ScreenReds(894, 840, 6);
+  const std::vector<int> outwards(outlines.rbegin(), outlines.rend());
+  std::vector<int> reds = ScreenRedsOnceShown(894, 950, outlines);
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(reds[i], outlines[i], 2) << i;
 
-  MoveWindow(window.get(), 1000, 850, 120, 80, FALSE);
-  PumpMessages();
-  reds = ScreenReds(994, 890, 6);
+  MoveWindow(window.get(), 1000, 930, 120, 80, FALSE);
+  reds = ScreenRedsOnceShown(994, 970, outlines);
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(reds[i], outlines[i], 2) << i;
-  reds = ScreenReds(1120, 890, 6);  // right edge, from the window outwards
-  for (int i = 0; i < 6; ++i) EXPECT_NEAR(reds[i], outlines[5 - i], 2) << i;
+  reds = ScreenRedsOnceShown(1120, 970, outwards);  // right edge, from the window outwards
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(reds[i], outwards[i], 2) << i;
 }
 
 }  // namespace

@@ -143,6 +143,16 @@ class WindowTest : public ::testing::Test {
     DWORD start = GetTickCount();
     while (GetTickCount() - start < ms) DelayWithEvents(1);
   }
+  // Dispatches until `done` holds, for a minute at most; whether it held.
+  template <typename Condition>
+  static bool PumpUntil(Condition done) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+      if (GetTickCount() - start > 60000) return false;
+      DelayWithEvents(1);
+    }
+    return true;
+  }
 };
 
 TEST_F(WindowTest, CreatedRunsAfterTheControlsExistAndBeforeTheFirstShow) {
@@ -334,33 +344,39 @@ TEST_F(WindowTest, TransparentLabelDrawsFromAFontAddedPrivatelyFromMemory) {
 }
 
 TEST_F(WindowTest, TimerSamePeriodKeepsPhaseNewPeriodRestartsZeroStops) {
+  // Every write comes half a period after the last tick, and only the gap between a
+  // kept phase (the next tick half a period on) and a restart (a whole period on) is
+  // judged, with a quarter period to spare for a busy machine.
+  constexpr std::int32_t kPeriod = 1600;
   Unit& clock = GetUnit("ProbeWindow", "Clock");
-  auto first_tick_after = [](DWORD moment) -> std::optional<DWORD> {
-    for (DWORD tick : record.ticks)
-      if (tick - moment < 0x80000000u) return tick - moment;
-    return std::nullopt;
+  const auto halfway_to_the_next_tick = [] {
+    return PumpUntil([] { return GetTickCount() - record.ticks.back() >= DWORD{kPeriod / 2}; });
   };
-  Write(clock, TimerPeriod, 400);
-  Pump(250);
-  DWORD rewritten = GetTickCount();
-  Write(clock, TimerPeriod, 400);  // same value: the first tick stays due ~150 ms on
-  Pump(450);
-  std::optional<DWORD> kept = first_tick_after(rewritten);
-  ASSERT_TRUE(kept.has_value());
-  EXPECT_LT(*kept, 390u);  // a restart would have put it 400 ms after the write
+  const auto next_tick_after = [&](std::size_t seen) -> std::optional<DWORD> {
+    if (!PumpUntil([&] { return record.ticks.size() > seen; })) return std::nullopt;
+    return record.ticks[seen];
+  };
 
-  Pump(200);
-  DWORD restarted = GetTickCount();
-  Write(clock, TimerPeriod, 401);  // new value: counts 401 ms from here
-  Pump(700);
-  std::optional<DWORD> restart = first_tick_after(restarted);
+  Write(clock, TimerPeriod, kPeriod);
+  ASSERT_TRUE(PumpUntil([] { return !record.ticks.empty(); })) << "the timer never ticked";
+  ASSERT_TRUE(halfway_to_the_next_tick());
+  const DWORD rewritten = GetTickCount();
+  Write(clock, TimerPeriod, kPeriod);  // same value: the next tick stays due half a period on
+  const std::optional<DWORD> kept = next_tick_after(record.ticks.size());
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_LT(*kept - rewritten, DWORD{kPeriod * 3 / 4});
+
+  ASSERT_TRUE(halfway_to_the_next_tick());
+  const DWORD restarted = GetTickCount();
+  Write(clock, TimerPeriod, kPeriod + 1);  // new value: counts a whole period from here
+  const std::optional<DWORD> restart = next_tick_after(record.ticks.size());
   ASSERT_TRUE(restart.has_value());
-  EXPECT_GE(*restart, 390u);
+  EXPECT_GE(*restart - restarted, DWORD{kPeriod - 10});
 
   Write(clock, TimerPeriod, 0);
-  DWORD stopped = GetTickCount();
-  Pump(600);
-  EXPECT_FALSE(first_tick_after(stopped + 1).has_value());
+  const std::size_t seen = record.ticks.size();
+  Pump(DWORD{kPeriod * 3 / 2});  // what is not to come cannot be waited for: a period and a half
+  EXPECT_EQ(record.ticks.size(), seen);
   EXPECT_EQ(ReadInt(clock, TimerPeriod), 0);
 }
 
@@ -462,7 +478,7 @@ TEST_F(WindowTest, RunOnGuiThreadRunsOnTheGuiThreadInOrder) {
     done = true;
   });
   DWORD start = GetTickCount();
-  while (!done && GetTickCount() - start < 5000) DelayWithEvents(1);
+  while (!done && GetTickCount() - start < 60000) DelayWithEvents(1);
   worker.join();
   ASSERT_EQ(order, (std::vector<int>{0, 1, 2}));
   for (DWORD thread : threads) EXPECT_EQ(thread, gui);
@@ -495,10 +511,18 @@ TEST(CaptureWindowBitmap, OtherWindowsAreCopiedFromTheScreen) {
                                nullptr, nullptr, nullptr);
   ASSERT_NE(plain, nullptr);
   UpdateWindow(plain);
-  DWORD start = GetTickCount();
-  while (GetTickCount() - start < 300) DelayWithEvents(1);  // let the X server show it
-  Bytes file = CaptureWindowBitmap(plain);
-  BmpPicture picture = ReadBmp(file);
+  // The X server shows the window a moment later: take pictures until one shows it
+  // (both corners in its colour), for a minute at most.
+  Bytes file;
+  BmpPicture picture;
+  const DWORD start = GetTickCount();
+  do {
+    DelayWithEvents(1);
+    file = CaptureWindowBitmap(plain);
+    picture = ReadBmp(file);
+  } while (!(picture.bits == 24 && picture.width == 64 && picture.height == 48 &&
+             picture.Pixel(0, 0) == 0xC81E3Cu && picture.Pixel(63, 47) == 0xC81E3Cu) &&
+           GetTickCount() - start < 60000);
   ASSERT_EQ(picture.bits, 24);
   ASSERT_EQ(picture.width, 64);
   ASSERT_EQ(picture.height, 48);

@@ -104,6 +104,7 @@ struct Round {
   double strip_write = 0;  // of the composition: the blurred strip's bytes put into the title strip
   double work = 0;  // composition, present, capture and blur of one step
   double scroll = 0, label_text = 0;
+  double scroll_present = 0, label_text_present = 0;  // of those, the present
 };
 
 // The slide of SlideToPage, step by step, with each part timed on its own. The
@@ -176,27 +177,37 @@ Round MeasureRound() {
   // The terms box of page 1 under the pointer, scrolled down and up by the wheel.
   POINT terms = CentreOf("编辑框EX1");
   ClientToScreen(WindowHandle(), &terms);
-  std::vector<double> scrolls;
+  std::vector<double> scrolls, scroll_presents;
   for (int i = 0; i < 21; ++i) {
     const double t0 = Now();
     SendMessageA(WindowHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, i % 2 ? WHEEL_DELTA : -WHEEL_DELTA),
                  MAKELPARAM(terms.x, terms.y));
-    Window().ComposeNow();
-    scrolls.push_back(Now() - t0);
+    const RECT area = Window().ComposeMarked();
+    const double t1 = Now();
+    Window().Present(&area);
+    const double t2 = Now();
+    scrolls.push_back(t2 - t0);
+    scroll_presents.push_back(t2 - t1);
   }
   round.scroll = Median(scrolls);
+  round.scroll_present = Median(scroll_presents);
 
   // Page 3's percentage, as every progress notification writes it.
   Write(Control("选择夹EX1"), TabCurrentPage, 3);
   Window().ComposeNow();
-  std::vector<double> texts;
+  std::vector<double> texts, text_presents;
   for (int i = 0; i < 21; ++i) {
     const double t0 = Now();
     Write(Control("标签EX19"), LabelText, std::to_string(i) + " %");
-    Window().ComposeNow();
-    texts.push_back(Now() - t0);
+    const RECT area = Window().ComposeMarked();
+    const double t1 = Now();
+    Window().Present(&area);
+    const double t2 = Now();
+    texts.push_back(t2 - t0);
+    text_presents.push_back(t2 - t1);
   }
   round.label_text = Median(texts);
+  round.label_text_present = Median(text_presents);
 
   DestroyWindowUnit("MainWindow");
   Pump();
@@ -241,6 +252,8 @@ int main(int argc, char** argv) {
   PrintRow("  blur of the strip (BlurImage)", rounds, &Round::blur, yardstick, 0);
   PrintRow("  work of the step, delay excluded", rounds, &Round::work, yardstick, kStepGoal);
   PrintRow("terms box scrolled by the wheel", rounds, &Round::scroll, yardstick, kEditGoal);
+  PrintRow("  of which the present", rounds, &Round::scroll_present, yardstick, 0);
   PrintRow("percentage label given a new text", rounds, &Round::label_text, yardstick, kEditGoal);
+  PrintRow("  of which the present", rounds, &Round::label_text_present, yardstick, 0);
   return 0;
 }

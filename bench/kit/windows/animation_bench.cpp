@@ -148,6 +148,25 @@ void TimeSlideSteps(Round& round) {
   round.work = Median(works);
 }
 
+// The median time of a change made 21 times (change(i)) until it is on the screen,
+// and of that the median present.
+template <typename Change>
+void TimeChange(Change change, double& total, double& present) {
+  std::vector<double> totals, presents;
+  for (int i = 0; i < 21; ++i) {
+    const double t0 = Now();
+    change(i);
+    const RECT area = Window().ComposeMarked();
+    const double t1 = Now();
+    Window().Present(&area);
+    const double t2 = Now();
+    totals.push_back(t2 - t0);
+    presents.push_back(t2 - t1);
+  }
+  total = Median(totals);
+  present = Median(presents);
+}
+
 Round MeasureRound() {
   Round round;
   if (!LoadWindow("MainWindow", std::nullopt, false)) std::exit(1);
@@ -177,37 +196,18 @@ Round MeasureRound() {
   // The terms box of page 1 under the pointer, scrolled down and up by the wheel.
   POINT terms = CentreOf("编辑框EX1");
   ClientToScreen(WindowHandle(), &terms);
-  std::vector<double> scrolls, scroll_presents;
-  for (int i = 0; i < 21; ++i) {
-    const double t0 = Now();
-    SendMessageA(WindowHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, i % 2 ? WHEEL_DELTA : -WHEEL_DELTA),
-                 MAKELPARAM(terms.x, terms.y));
-    const RECT area = Window().ComposeMarked();
-    const double t1 = Now();
-    Window().Present(&area);
-    const double t2 = Now();
-    scrolls.push_back(t2 - t0);
-    scroll_presents.push_back(t2 - t1);
-  }
-  round.scroll = Median(scrolls);
-  round.scroll_present = Median(scroll_presents);
+  TimeChange(
+      [&](int i) {
+        SendMessageA(WindowHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, i % 2 ? WHEEL_DELTA : -WHEEL_DELTA),
+                     MAKELPARAM(terms.x, terms.y));
+      },
+      round.scroll, round.scroll_present);
 
   // Page 3's percentage, as every progress notification writes it.
   Write(Control("选择夹EX1"), TabCurrentPage, 3);
   Window().ComposeNow();
-  std::vector<double> texts, text_presents;
-  for (int i = 0; i < 21; ++i) {
-    const double t0 = Now();
-    Write(Control("标签EX19"), LabelText, std::to_string(i) + " %");
-    const RECT area = Window().ComposeMarked();
-    const double t1 = Now();
-    Window().Present(&area);
-    const double t2 = Now();
-    texts.push_back(t2 - t0);
-    text_presents.push_back(t2 - t1);
-  }
-  round.label_text = Median(texts);
-  round.label_text_present = Median(text_presents);
+  TimeChange([](int i) { Write(Control("标签EX19"), LabelText, std::to_string(i) + " %"); }, round.label_text,
+             round.label_text_present);
 
   DestroyWindowUnit("MainWindow");
   Pump();

@@ -131,8 +131,8 @@ class Unit {
   HWND handle_ = nullptr;
 };
 
-// Creates the Unit of one EX kind from its form; the kit registers one per kind
-// when the run time starts (RegisterKitUnits in platform/kit/kit.h).
+// Creates the Unit of one EX kind from its form; each of the kit's unit files
+// registers its kind's factory at static initialisation (UnitFactoryRegistration).
 using UnitFactory = std::unique_ptr<Unit> (*)(WindowUnit* window, const ControlForm& form);
 void RegisterUnitFactory(UnitKind kind, UnitFactory factory);
 

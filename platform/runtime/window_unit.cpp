@@ -19,12 +19,27 @@ RECT Intersection(const RECT& a, const RECT& b) {
   return result;
 }
 
+// On the whole primary screen, not its work area: where the work area is lower than
+// the window (a 768-pixel screen under an 857 x 756 window), centring in it would
+// push the title strip with its close button above the screen's top edge.
 POINT CentredOnScreen(int width, int height) {
-  RECT work{};
-  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
-    work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return {(GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2};
+}
+
+// The form's icon, as the window's big icon (Alt+Tab) and small icon (taskbar
+// button). Shared icons of the system's sizes: loading a window again costs nothing.
+void ApplyIcon(HWND window, const char* icon) {
+  if (!icon || !*icon) return;
+  HINSTANCE module = GetModuleHandleA(nullptr);
+  const struct {
+    WPARAM which;
+    int width, height;
+  } sizes[] = {{ICON_BIG, SM_CXICON, SM_CYICON}, {ICON_SMALL, SM_CXSMICON, SM_CYSMICON}};
+  for (const auto& size : sizes) {
+    HANDLE image = LoadImageA(module, icon, IMAGE_ICON, GetSystemMetrics(size.width), GetSystemMetrics(size.height),
+                              LR_SHARED);
+    if (image) SendMessageA(window, WM_SETICON, size.which, reinterpret_cast<LPARAM>(image));
   }
-  return {work.left + (work.right - work.left - width) / 2, work.top + (work.bottom - work.top - height) / 2};
 }
 
 }  // namespace
@@ -45,11 +60,15 @@ WindowUnit::WindowUnit(const WindowForm& form) : Unit(this, nullptr), form_(form
   bounds_ = {0, 0, form.width, form.height};
   visible_ = false;
   POINT place = form.centred ? CentredOnScreen(form.width, form.height) : POINT{0, 0};
-  DWORD style = WS_POPUP | WS_SYSMENU | (form.minimise_style ? WS_MINIMIZEBOX : 0);
+  // Borderless and without a system menu (no Alt+Space menu); the minimise style lets
+  // the taskbar button minimise the window. The system's close still reaches the
+  // window as WM_CLOSE (Alt+F4, the taskbar's close).
+  DWORD style = WS_POPUP | (form.minimise_style ? WS_MINIMIZEBOX : 0);
   DWORD ex_style = WS_EX_LAYERED | (form.in_taskbar ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW);
   handle_ = CreateWindowExA(ex_style, detail::kWindowClass, "", style, place.x, place.y, form.width, form.height,
                             nullptr, nullptr, GetModuleHandleA(nullptr), this);
   if (!handle_) FatalError(detail::Format("窗口 \"%s\" 无法创建 (错误 %lu)", form.name, GetLastError()));
+  ApplyIcon(handle_, form.icon);
   CreateSurface(form.width, form.height);
 }
 

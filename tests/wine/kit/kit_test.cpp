@@ -36,6 +36,7 @@ void OnDefaultFolderCheckClick() {
 }
 void OnDefaultFolderButtonClick() { Record("default folder"); }
 void OnCloseButtonClick() { Record("close"); }
+void OnTitleLabelMouseDown() { Record("title down"); }
 std::optional<bool> OnQueryClose() {
   Record("query close");
   return close_answer;
@@ -76,6 +77,7 @@ class MainWindowKit : public ::testing::Test {
     RegisterHandler("OnDefaultFolderCheckClick", &OnDefaultFolderCheckClick);
     RegisterHandler("OnDefaultFolderButtonClick", &OnDefaultFolderButtonClick);
     RegisterHandler("OnCloseButtonClick", &OnCloseButtonClick);
+    RegisterHandler("OnTitleLabelMouseDown", &OnTitleLabelMouseDown);
     RegisterQueryHandler("OnMainWindowQueryClose", &OnQueryClose);
     ASSERT_TRUE(LoadWindow("MainWindow", std::nullopt, false));
   }
@@ -160,6 +162,16 @@ TEST_F(MainWindowKit, LabelAtOpacityZeroIsNotDrawnEvenWhenShown) {
   EXPECT_NE(Pixels("MainWindow", 0, 179, 217, 48), before);
   Write(step, LabelOpacity, 0);
   EXPECT_EQ(Pixels("MainWindow", 0, 179, 217, 48), before);
+}
+
+TEST_F(MainWindowKit, LabelAtOpacityZeroStillRaisesLeftButtonDown) {
+  Unit& title = Control("软件标题");  // 40, 7, 176 x 24, not shown in the form
+  Click("MainWindow", 100, 15);
+  EXPECT_TRUE(events.empty());
+  Write(title, LabelVisible, true);
+  Write(title, LabelOpacity, 0);
+  Click("MainWindow", 100, 15);
+  EXPECT_EQ(events, (std::vector<std::string>{"title down"}));
 }
 
 TEST_F(MainWindowKit, ControlOnAHiddenPageKeepsWrittenTextAndShowsItOnItsPage) {

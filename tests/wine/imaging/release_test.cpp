@@ -244,9 +244,10 @@ TEST(PictureRelease, EveryStreamIsReleasedAfterItsImageAndItsBlockFreedOnceAfter
          EXPECT_FALSE(SaveImageToBytes(bitmap, Text(kImageFormatBmpText)).empty());
          DisposeImageIfAny(bitmap);
        }},
+      // A whole 24-bit BMP is blurred without GDI+; a rectangle takes the strip through it.
       {"blurred strip", [] {
          Bytes picture = MakeUniformBmp24(630, 23, 0x336699);
-         EXPECT_FALSE(SharedLayer().BlurImage(picture, std::int32_t{20}).empty());
+         EXPECT_FALSE(SharedLayer().BlurImage(picture, std::int32_t{20}, Gdiplus::Rect(0, 0, 630, 23)).empty());
        }},
   };
   SharedLayer();  // written and loaded before the journal starts

@@ -266,16 +266,26 @@ RECT WindowUnit::ComposeMarked() {
   RECT area = dirty_;
   dirty_ = {};
   PaintArea(area);
+  // The screen gets it with the next composition's present at the latest, which the
+  // posted message brings.
+  UnionRect(&unpresented_, &unpresented_, &area);
+  if (!compose_posted_ && handle_ && !closing_) {
+    compose_posted_ = PostMessageA(handle_, detail::kComposeMessage, 0, 0) != FALSE;
+  }
   return area;
 }
 
 void WindowUnit::ComposeNow() {
-  RECT area = ComposeMarked();
-  if (!IsRectEmpty(&area)) Present(&area);
+  ComposeMarked();
+  if (IsRectEmpty(&unpresented_)) return;
+  const RECT area = unpresented_;
+  Present(&area);
 }
 
 void WindowUnit::Present(const RECT* changed) {
   if (!handle_ || closing_) return;
+  RECT left_over{};
+  unpresented_ = changed && SubtractRect(&left_over, &unpresented_, changed) ? left_over : RECT{};
   POINT source{0, 0};
   SIZE size{width_, height_};
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};

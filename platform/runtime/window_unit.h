@@ -45,7 +45,8 @@ class WindowUnit : public Unit {
   // Composes what is marked and presents it now.
   void ComposeNow();
   // Composes what is marked into the surface without presenting it; returns the area
-  // composed (empty when nothing was marked).
+  // composed (empty when nothing was marked). The next ComposeNow, at the latest when
+  // the window's messages are next dispatched, presents it.
   RECT ComposeMarked();
   // The composed picture: premultiplied BGRA rows, top-down, stride width * 4.
   const std::uint8_t* SurfacePixels() const { return pixels_; }
@@ -101,6 +102,7 @@ class WindowUnit : public Unit {
   HGDIOBJ old_bitmap_ = nullptr;
   std::uint8_t* pixels_ = nullptr;
   RECT dirty_{};
+  RECT unpresented_{};  // composed, not yet on the screen
   WindowComposition composition_ = WindowComposition::Direct;
   bool compose_posted_ = false;
   Unit* hover_ = nullptr;

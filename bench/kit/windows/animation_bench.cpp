@@ -104,6 +104,7 @@ struct Round {
   double strip_write = 0;  // of the composition: the blurred strip's bytes put into the title strip
   double work = 0;  // composition, present, capture and blur of one step
   double scroll = 0, label_text = 0;
+  double scroll_present = 0, label_text_present = 0;  // of those, the present
 };
 
 // The slide of SlideToPage, step by step, with each part timed on its own. The
@@ -147,6 +148,25 @@ void TimeSlideSteps(Round& round) {
   round.work = Median(works);
 }
 
+// The median time of a change made 21 times (change(i)) until it is on the screen,
+// and of that the median present.
+template <typename Change>
+void TimeChange(Change change, double& total, double& present) {
+  std::vector<double> totals, presents;
+  for (int i = 0; i < 21; ++i) {
+    const double t0 = Now();
+    change(i);
+    const RECT area = Window().ComposeMarked();
+    const double t1 = Now();
+    Window().Present(&area);
+    const double t2 = Now();
+    totals.push_back(t2 - t0);
+    presents.push_back(t2 - t1);
+  }
+  total = Median(totals);
+  present = Median(presents);
+}
+
 Round MeasureRound() {
   Round round;
   if (!LoadWindow("MainWindow", std::nullopt, false)) std::exit(1);
@@ -176,27 +196,18 @@ Round MeasureRound() {
   // The terms box of page 1 under the pointer, scrolled down and up by the wheel.
   POINT terms = CentreOf("编辑框EX1");
   ClientToScreen(WindowHandle(), &terms);
-  std::vector<double> scrolls;
-  for (int i = 0; i < 21; ++i) {
-    const double t0 = Now();
-    SendMessageA(WindowHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, i % 2 ? WHEEL_DELTA : -WHEEL_DELTA),
-                 MAKELPARAM(terms.x, terms.y));
-    Window().ComposeNow();
-    scrolls.push_back(Now() - t0);
-  }
-  round.scroll = Median(scrolls);
+  TimeChange(
+      [&](int i) {
+        SendMessageA(WindowHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, i % 2 ? WHEEL_DELTA : -WHEEL_DELTA),
+                     MAKELPARAM(terms.x, terms.y));
+      },
+      round.scroll, round.scroll_present);
 
   // Page 3's percentage, as every progress notification writes it.
   Write(Control("选择夹EX1"), TabCurrentPage, 3);
   Window().ComposeNow();
-  std::vector<double> texts;
-  for (int i = 0; i < 21; ++i) {
-    const double t0 = Now();
-    Write(Control("标签EX19"), LabelText, std::to_string(i) + " %");
-    Window().ComposeNow();
-    texts.push_back(Now() - t0);
-  }
-  round.label_text = Median(texts);
+  TimeChange([](int i) { Write(Control("标签EX19"), LabelText, std::to_string(i) + " %"); }, round.label_text,
+             round.label_text_present);
 
   DestroyWindowUnit("MainWindow");
   Pump();
@@ -241,6 +252,8 @@ int main(int argc, char** argv) {
   PrintRow("  blur of the strip (BlurImage)", rounds, &Round::blur, yardstick, 0);
   PrintRow("  work of the step, delay excluded", rounds, &Round::work, yardstick, kStepGoal);
   PrintRow("terms box scrolled by the wheel", rounds, &Round::scroll, yardstick, kEditGoal);
+  PrintRow("  of which the present", rounds, &Round::scroll_present, yardstick, 0);
   PrintRow("percentage label given a new text", rounds, &Round::label_text, yardstick, kEditGoal);
+  PrintRow("  of which the present", rounds, &Round::label_text_present, yardstick, 0);
   return 0;
 }

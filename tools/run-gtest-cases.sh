@@ -3,11 +3,26 @@
 # own, one after another, as CTest runs the x86_64 programs' cases: some tests rely on
 # a fresh process (a library loaded by one case stays loaded until its process ends).
 #
-#     run-gtest-cases.sh <runner> <program> <GoogleTest filter>
+#     run-gtest-cases.sh <runner> <program> <GoogleTest filter> [--isolated]
 #
+# Under qemu-user (`<runner> --emulated` ends with 0) a process start costs over a
+# minute: there the selection runs in one process, unless --isolated says that the
+# program's cases need processes of their own.
 # Prints each case's own output when it fails, then "N passed, N failed".
 set -uo pipefail
-runner=$1 program=$2 filter=$3
+runner=$1 program=$2 filter=$3 isolated=${4:-}
+
+if [ "$isolated" != --isolated ] && "$runner" --emulated; then
+  output=$(mktemp)
+  trap 'rm -f "$output"' EXIT
+  "$runner" "$program" "--gtest_filter=$filter" </dev/null 2>&1 | tee "$output"
+  status=${PIPESTATUS[0]}
+  passed=$(grep -c '^\[       OK \]' "$output")
+  failed=$(grep -c '^\[  FAILED  \] [^ ]* ([0-9]* ms)' "$output")
+  echo "${passed} passed, ${failed} failed"
+  [ "$status" = 0 ] && [ "$passed" -gt 0 ] && grep -q '^\[  PASSED  \]' "$output"
+  exit
+fi
 
 listing=$("$runner" "$program" --gtest_list_tests "--gtest_filter=$filter" </dev/null) || {
   echo "run-gtest-cases: $program did not list its tests" >&2

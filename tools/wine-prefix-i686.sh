@@ -3,7 +3,9 @@
 # the x86_64 tests' (tools/wine-prefix.sh), with its 32-bit half complete. Where the
 # kernel starts no 32-bit program, the 64-bit wineboot cannot start its 32-bit half:
 # syswow64 is then filled from Wine's 32-bit files and the 32-bit wineboot, run under
-# qemu-user, writes the 32-bit registry.
+# qemu-user, writes the 32-bit registry. Every file: without winex11.drv there, a
+# 32-bit process finds no display driver ("no driver could be loaded") and makes no
+# window.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 prefix=$(realpath -m "$1")

@@ -40,23 +40,40 @@ while IFS= read -r line; do
 done <<<"$listing"
 ((${#cases[@]})) || { echo "run-gtest-cases: no case of $program matches $filter" >&2; exit 1; }
 
-passed=0 failed=()
-output=$(mktemp)
-trap 'rm -f "$output"' EXIT
-for name in "${cases[@]}"; do
-  start=${EPOCHREALTIME/[.,]/}
-  "$runner" "$program" "--gtest_filter=$name" </dev/null >"$output" 2>&1
+# Each case's output and end in a folder of the run. Under qemu-user, where starting
+# is what costs, the cases of an --isolated program start four at a time (its tests
+# take turns on what they share by themselves).
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+jobs=1
+"$runner" --emulated && jobs=4
+
+run_case() { # index, name
+  local start=${EPOCHREALTIME/[.,]/} status
+  "$runner" "$program" "--gtest_filter=$2" </dev/null >"$results/$1.out" 2>&1
   status=$?
-  tenths=$(((${EPOCHREALTIME/[.,]/} - start) / 100000))
+  echo "$status $(((${EPOCHREALTIME/[.,]/} - start) / 100000))" >"$results/$1.end"
+}
+
+for index in "${!cases[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge $jobs ]; do wait -n; done
+  run_case "$index" "${cases[$index]}" &
+done
+wait
+
+passed=0 failed=()
+for index in "${!cases[@]}"; do
+  name=${cases[$index]}
+  read -r status tenths <"$results/$index.end"
   seconds=$((tenths / 10)).$((tenths % 10))
   # A case passes when its process ends with 0 and GoogleTest says it passed.
-  if [ $status = 0 ] && grep -q '^\[  PASSED  \] 1 test' "$output"; then
+  if [ "$status" = 0 ] && grep -q '^\[  PASSED  \] 1 test' "$results/$index.out"; then
     passed=$((passed + 1))
     echo "ok     $name (${seconds} s)"
   else
     failed+=("$name")
     echo "FAILED $name (exit $status, ${seconds} s)"
-    cat "$output"
+    cat "$results/$index.out"
   fi
 done
 echo "${passed} passed, ${#failed[@]} failed"

@@ -15,7 +15,9 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 syswow64="$prefix/drive_c/windows/syswow64"
 if [ ! -f "$syswow64/kernel32.dll" ]; then
   cp -n /usr/lib/i386-linux-gnu/wine/i386-windows/* "$syswow64/"
-  setsid /usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1 || true
+  # The prefix's server up before the 32-bit loader starts, as in every run; it ends a
+  # few seconds after its last process, and the registry is written by then.
+  setsid /usr/lib/wine/wineserver64 -p5 </dev/null >/dev/null 2>&1 || true
   "$top/tools/wine32.sh" wineboot -u </dev/null >/dev/null 2>&1
   /usr/lib/wine/wineserver64 -w
 fi

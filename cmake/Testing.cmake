@@ -51,9 +51,13 @@ function(add_i686_test name properties)
     list(JOIN I686_EXCLUDED_${name} ":" excluded)
     set(filter "*-${excluded}")
   endif()
+  set(isolated "")
+  if(name IN_LIST I686_ISOLATED_PROGRAMS)
+    set(isolated --isolated)
+  endif()
   add_test(NAME i686_${name}
            COMMAND ${CMAKE_SOURCE_DIR}/tools/run-gtest-cases.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
-                   $<TARGET_FILE:${name}> ${filter}
+                   $<TARGET_FILE:${name}> ${filter} ${isolated}
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set(labels i686-emulated)
   if(name IN_LIST I686_CI_PROGRAMS)

@@ -12,6 +12,10 @@ packages=(
   # The product is 32-bit: its programs run under 32-bit Wine, itself run by qemu-user
   # (the kernel here starts no 32-bit Linux program).
   qemu-user wine32:i386
+  # X extensions that the 32-bit display driver loads when present, as the 64-bit one
+  # finds them (XRender draws the layered windows' alpha).
+  libxrender1:i386 libxcomposite1:i386 libxcursor1:i386 libxfixes3:i386 libxi6:i386
+  libxinerama1:i386 libxrandr2:i386 libxxf86vm1:i386
 )
 
 missing=()

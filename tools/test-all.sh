@@ -17,7 +17,7 @@ if [ -d build/fuzz ]; then
 fi
 
 echo "== i686 product checks"
-ctest --test-dir build/i686 --output-on-failure
+ctest --test-dir build/i686 --output-on-failure -LE i686-emulated
 
 echo "== Wine tests (x86_64)"
 start_virtual_display

@@ -105,6 +105,27 @@ PicturePtr SkinPicture(const std::string& skin, const char* state) {
   return ResourcePicture(SkinPictureName(skin, state));
 }
 
+bool Look::Make(int new_width, int new_height) {
+  Clear();
+  if (new_width <= 0 || new_height <= 0 || new_width > 16384 || new_height > 16384) return false;
+  pixels.assign(static_cast<std::size_t>(new_width) * new_height, 0);
+  bitmap = std::make_unique<Gdiplus::Bitmap>(new_width, new_height, new_width * 4, PixelFormat32bppPARGB,
+                                             reinterpret_cast<BYTE*>(pixels.data()));
+  if (bitmap->GetLastStatus() != Gdiplus::Ok) {
+    Clear();
+    return false;
+  }
+  width = new_width;
+  height = new_height;
+  return true;
+}
+
+void Look::Clear() {
+  bitmap.reset();
+  pixels.clear();
+  width = height = 0;
+}
+
 Box ToBox(const RECT& rect) { return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}; }
 
 Gdiplus::Color ToArgb(Colour colour, int alpha) {

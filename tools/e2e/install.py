@@ -3,10 +3,12 @@
 display, driven by real mouse clicks, then checked on disk, in the registry and on
 the desktop. Screenshots of every page are kept.
 
-    install.py <setup.exe> <wine-run.sh> <fresh wine prefix> <folder for screenshots> [--custom-folder]
+    install.py <setup.exe> <wine-run.sh> <fresh wine prefix> <folder for screenshots> [--custom-folder|--planted-file]
 
 With --custom-folder the install goes where the shell's folder browser points when it
-opens (the user's desktop folder), picked on page 2 through the custom option.
+opens (the user's desktop folder), picked on page 2 through the custom option. With
+--planted-file a file stands where the default install folder goes: the run must fail
+on page 3, the close button must end the installer, and nothing may be registered.
 Needs $DISPLAY. Pages are recognised by the sidebar step shown in orange, and a page
 counts as settled when two screenshots in a row agree outside the spinner."""
 import glob
@@ -20,6 +22,7 @@ from PIL import Image, ImageChops
 
 setup, wine_run, prefix, shots = sys.argv[1:5]
 custom_folder = "--custom-folder" in sys.argv[5:]
+planted_file = "--planted-file" in sys.argv[5:]
 os.makedirs(shots, exist_ok=True)
 env = dict(os.environ, INSTALLER_WINEPREFIX=prefix, WINEPREFIX=prefix)
 failures = []
@@ -32,7 +35,7 @@ SPINNER = (437, 53, 517, 125)
 BUTTONS = {"next1": (221 + 34 + 64, 27 + 622 + 20), "install": (221 + 34 + 64, 27 + 622 + 20),
            "custom_option": (221 + 35 + 200, 27 + 232 + 36),
            "done": (221 + 248 + 64, 27 + 558 + 20), "run_program": (221 + 403 + 10, 27 + 478 + 15),
-           "finish": (221 + 268 + 44, 27 + 550 + 20)}
+           "finish": (221 + 268 + 44, 27 + 550 + 20), "close": (815 + 16, 12)}
 DONE_BUTTON_RECT = (221 + 248, 27 + 558, 221 + 248 + 128, 27 + 558 + 40)
 
 
@@ -112,12 +115,52 @@ def pick_folder_in_browser(window, origin):
     screenshot("page2-custom")
 
 
+def planted_install_folder():
+    return os.path.join(prefix, "drive_c", "Program Files", "Ossel", "korvenith")
+
+
+def leave_after_failed_install(installer, window, origin):
+    """Page 3 after a run that could not create the install folder: the spinner
+    stops without the button to go on, and the close button ends the installer."""
+    def spinner_still():
+        first = crop(screenshot(), origin, SPINNER)
+        time.sleep(0.4)
+        return ImageChops.difference(first, crop(screenshot(), origin, SPINNER)).getbbox() is None
+    wait_for("the failed run to stop its spinner", spinner_still, 180)
+    shot = screenshot("page3-failed")
+    if dark_pixels(crop(shot, origin, DONE_BUTTON_RECT)) > 30:
+        fail("the button to go on shows after a failed run")
+    click(window, origin, "close")
+    try:
+        if installer.wait(timeout=30) != 0:
+            fail("the close button ended the installer with another code than 0")
+    except subprocess.TimeoutExpired:
+        fail("the close button did not end the installer after a failed run")
+
+
+def check_failure_road():
+    with open(planted_install_folder(), "rb") as planted:
+        if planted.read() != b"in the way":
+            fail("the file in the install folder's place was changed")
+    if glob.glob(os.path.join(prefix, "drive_c", "users", "*", "Desktop", "Tormesk★Plumetta工具箱.lnk")):
+        fail("a desktop shortcut was written for a failed install")
+    with open(os.path.join(prefix, "system.reg"), encoding="utf-8", errors="replace") as registry:
+        text = registry.read()
+    for key in ('[Software\\\\Classes\\\\.korvenith]', '[Software\\\\Classes\\\\korvenith]'):
+        if key in text:
+            fail("the file association was written for a failed install: " + key)
+
+
 def main():
     # The installer runs from a folder of its own inside the prefix, so that the
     # 7z.dll it writes beside itself is checked there.
     run_dir = os.path.join(prefix, "drive_c", "e2e")
     os.makedirs(run_dir, exist_ok=True)
     shutil.copy(setup, os.path.join(run_dir, "setup.exe"))
+    if planted_file:
+        os.makedirs(os.path.dirname(planted_install_folder()), exist_ok=True)
+        with open(planted_install_folder(), "wb") as planted:
+            planted.write(b"in the way")
     installer = subprocess.Popen([wine_run, "C:\\e2e\\setup.exe"], env=env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -140,6 +183,9 @@ def main():
         click(window, origin, "install")
         if wait_for("page 3", lambda: settled_page(origin, 3)):
             screenshot("page3")
+        if planted_file:
+            leave_after_failed_install(installer, window, origin)
+            return  # Wine ends below; the failure road is checked then
 
         wait_for("the end of the extraction (the button to go on)",
                  lambda: dark_pixels(crop(screenshot(), origin, DONE_BUTTON_RECT)) > 30, 180)
@@ -216,6 +262,9 @@ def payload_archive():
 
 
 main()
+if planted_file:
+    check_failure_road()
 if failures:
     sys.exit(1)
-print("e2e: installed, shortcut and association written, program started")
+print("e2e: " + ("failure shown, left by the close button, nothing registered" if planted_file
+                 else "installed, shortcut and association written, program started"))

@@ -46,7 +46,7 @@ void ShowCompletion() {
   StopSpinner();
 }
 
-// The run stopped short or wrote what it should not have been given: say so with the
+// The run stopped short, or the payload was not ours to extract: say so with the
 // cause, stop the spinner and let the user leave by the close button. The button to
 // go on stays hidden, so no shortcut and no association point at a missing program.
 void ShowFailure(const Text& cause) {

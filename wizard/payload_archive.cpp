@@ -129,26 +129,6 @@ void ReleaseAndDelete() {
   if (known) DeleteIfOurs(PayloadArchivePath(), ours);
 }
 
-// The archiver opens the file for reading with others' reading allowed only, which a
-// handle that may write would refuse: the written file is held again for reading
-// alone. Between the two opens the file must still be the one written (the new
-// handle is checked against it, and its bytes are checked before the extraction).
-bool HoldForReading(const Text& path) {
-  FileIdentity written;
-  const bool known = IdentityOf(held_payload, written);
-  CloseHandle(held_payload);
-  held_payload = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  FileIdentity reopened;
-  if (held_payload != INVALID_HANDLE_VALUE && known && IdentityOf(held_payload, reopened) && reopened == written) {
-    return true;
-  }
-  if (held_payload != INVALID_HANDLE_VALUE) CloseHandle(held_payload);
-  held_payload = INVALID_HANDLE_VALUE;
-  if (known) DeleteIfOurs(path, written);
-  return false;
-}
-
 }  // namespace
 
 bool WritePayloadArchive() {
@@ -163,8 +143,8 @@ bool WritePayloadArchive() {
   if (!payload.data || !ClearName(path)) return false;
   // Created only where nothing stands (a link planted since the name was cleared makes
   // this fail rather than be followed), hidden from the first moment, and shared for
-  // reading alone: from here on nobody else can write, rename or delete it. Reading is
-  // what the archiver does with it.
+  // reading alone: from here on nobody else can write, rename or delete it. The
+  // archiver reads it, letting this handle keep its right to write.
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -174,7 +154,7 @@ bool WritePayloadArchive() {
     ReleaseAndDelete();
     return false;
   }
-  return HoldForReading(path);
+  return true;
 }
 
 bool PayloadArchiveIsIntact() {

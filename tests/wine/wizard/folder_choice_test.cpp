@@ -47,8 +47,6 @@ PIDLIST_ABSOLUTE WINAPI StandInBrowser(LPBROWSEINFOA info) {
   return ILCreateFromPathA(folder.c_str());
 }
 
-void Click(const char* control) { Control(control).Raise(EventKind::Click); }
-
 // GetDiskFreeSpaceExA on the folder's drive, as the drive itself reports it.
 struct DriveFigures {
   std::uint64_t free_for_user = 0, total = 0, total_free = 0;

@@ -8,18 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <stdexcept>
 #include <string>
 
 #include "platform/runtime/commands.h"
 #include "platform/runtime/runtime.h"
-#include "wizard/globals.h"
+#include "tests/wine/wizard/main_window_fixture.h"
 
 namespace wizard_test {
-
-inline void ThrowOnFatal(const Text& what) { throw std::runtime_error(what); }
-
-inline runtime::Unit& Control(const char* name) { return runtime::GetUnit("MainWindow", name); }
 
 inline bool IsDirectory(const Text& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -89,10 +84,9 @@ inline bool PlantDanglingLink(const Text& link, const Text& target) {
 
 // MainWindow loaded afresh for each test, in a temporary folder made for this process
 // (the payload is written there as "korvenith.zip" when the window is created).
-class WizardWindow : public ::testing::Test {
+class WizardWindow : public MainWindowTest {
  protected:
   static void SetUpTestSuite() {
-    runtime::SetFatalErrorHook(&ThrowOnFatal);
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
     own_temp_ = Text(temp) + "wizard-test-" + std::to_string(GetCurrentProcessId()) + "-" +
@@ -101,8 +95,7 @@ class WizardWindow : public ::testing::Test {
     CreateDirectoryA(own_temp_.c_str(), nullptr);
     SetEnvironmentVariableA("TMP", own_temp_.c_str());
     SetEnvironmentVariableA("TEMP", own_temp_.c_str());
-    runtime::StartRunTime();
-    CreateGlobalObjects();
+    MainWindowTest::SetUpTestSuite();
   }
   static void TearDownTestSuite() {
     // The blur library loaded from here stays loaded; what can go, goes.
@@ -110,15 +103,10 @@ class WizardWindow : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_EQ(runtime::GetSpecialFolder(11), own_temp_);
-    LoadMainWindow();
+    MainWindowTest::SetUp();
   }
-  void TearDown() override { runtime::DestroyWindowUnit("MainWindow"); }
 
-  void LoadMainWindow() {
-    ASSERT_TRUE(runtime::LoadWindow("MainWindow", std::nullopt, false));
-    // The loading animation runs only where a test raises it.
-    runtime::Write(Control("程序加载"), runtime::TimerPeriod, 0);
-  }
+  void LoadMainWindow() { MainWindowTest::SetUp(); }
   void ReloadMainWindow() {
     runtime::DestroyWindowUnit("MainWindow");
     runtime::DelayWithEvents(1);
@@ -126,8 +114,8 @@ class WizardWindow : public ::testing::Test {
   }
   // Page 1 as the loading animation leaves it, then page 2 through its button.
   static void ShowPageTwo() {
-    Control("程序加载").Raise(runtime::EventKind::Periodic);
-    Control("按钮EX1").Raise(runtime::EventKind::Click);
+    Tick("程序加载");
+    Click("按钮EX1");
   }
 
   static Text Temp() { return own_temp_; }

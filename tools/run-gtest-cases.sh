@@ -66,10 +66,13 @@ for index in "${!cases[@]}"; do
   name=${cases[$index]}
   read -r status tenths <"$results/$index.end"
   seconds=$((tenths / 10)).$((tenths % 10))
-  # A case passes when its process ends with 0 and GoogleTest says it passed.
+  # A case passes when its process ends with 0 and GoogleTest says it passed; one that
+  # skips itself (a condition it needs is missing here) is said so, not failed.
   if [ "$status" = 0 ] && grep -q '^\[  PASSED  \] 1 test' "$results/$index.out"; then
     passed=$((passed + 1))
     echo "ok     $name (${seconds} s)"
+  elif [ "$status" = 0 ] && grep -q '^\[  SKIPPED \] 1 test' "$results/$index.out"; then
+    echo "skip   $name (${seconds} s): $(tr -d '\r' <"$results/$index.out" | grep -m1 -A1 ': Skipped$' | tail -1)"
   else
     failed+=("$name")
     echo "FAILED $name (exit $status, ${seconds} s)"

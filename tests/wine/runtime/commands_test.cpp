@@ -83,7 +83,38 @@ TEST(SpecialFolder, DesktopAndTemporaryEndInABackslash) {
   EXPECT_EQ(GetSpecialFolder(99), "");
 }
 
-TEST(TemporaryFileName, FreshHexNamesInTheTemporaryFolderNoneCreated) {
+// The name tests take and occupy names in a temporary folder of their own: test
+// programs running at the same time take names from the same ticks, and one of them
+// finding a folder where it meant to write its file would fail.
+class TemporaryFileName : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = GetSpecialFolder(11) + "temporary-names-" + std::to_string(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    for (Variable& variable : variables_) {
+      char value[MAX_PATH] = {};
+      const DWORD length = GetEnvironmentVariableA(variable.name, value, sizeof value);
+      variable.saved = length > 0 && length < sizeof value ? Optional<Text>(value) : std::nullopt;
+      SetEnvironmentVariableA(variable.name, folder_.c_str());
+    }
+  }
+  void TearDown() override {
+    for (const Variable& variable : variables_) {
+      SetEnvironmentVariableA(variable.name, variable.saved ? variable.saved->c_str() : nullptr);
+    }
+    DeleteDirectoryTree(folder_);
+  }
+
+ private:
+  struct Variable {
+    const char* name;
+    Optional<Text> saved;
+  };
+  Variable variables_[2] = {{"TMP", std::nullopt}, {"TEMP", std::nullopt}};
+  Text folder_;
+};
+
+TEST_F(TemporaryFileName, FreshHexNamesInTheTemporaryFolderNoneCreated) {
   Text folder = GetSpecialFolder(11);
   std::set<Text> names;
   for (int i = 0; i < 20; ++i) {
@@ -99,7 +130,7 @@ TEST(TemporaryFileName, FreshHexNamesInTheTemporaryFolderNoneCreated) {
   EXPECT_EQ(names.size(), 20u);  // same tick, different names
 }
 
-TEST(TemporaryFileName, SkipsNamesThatExist) {
+TEST_F(TemporaryFileName, SkipsNamesThatExist) {
   // Occupy the next twenty candidates whatever the tick: the name found is past them.
   Text folder = GetSpecialFolder(11);
   Text first = MakeTemporaryFileName();

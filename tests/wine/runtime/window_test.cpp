@@ -138,20 +138,26 @@ class WindowTest : public ::testing::Test {
     RunMessageLoop();  // returns once no window is left
   }
   HWND Window() { return GetWindowHandle(GetUnit("ProbeWindow")); }
-  // Dispatches for about `ms` milliseconds.
-  void Pump(DWORD ms) {
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < ms) DelayWithEvents(1);
-  }
-  // Dispatches until `done` holds, for a minute at most; whether it held.
+  // Dispatches until `done` holds, for `bound` milliseconds at most; whether it held.
+  // It sleeps until a message comes rather than spinning: spinning test programs
+  // side by side keep the wineserver, and with it every timer, busy.
   template <typename Condition>
-  static bool PumpUntil(Condition done) {
+  static bool PumpUntil(Condition done, DWORD bound = 60000) {
     const DWORD start = GetTickCount();
-    while (!done()) {
-      if (GetTickCount() - start > 60000) return false;
-      DelayWithEvents(1);
+    for (;;) {
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+      }
+      if (done()) return true;
+      if (GetTickCount() - start > bound) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
-    return true;
+  }
+  // Dispatches for about `ms` milliseconds.
+  static void Pump(DWORD ms) {
+    PumpUntil([] { return false; }, ms);
   }
 };
 

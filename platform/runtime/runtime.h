@@ -133,13 +133,13 @@ class Unit {
 
 // Creates the Unit of one EX kind from its form; each of the kit's unit files
 // registers its kind's factory at static initialisation (UnitFactoryRegistration).
-using UnitFactory = std::unique_ptr<Unit> (*)(WindowUnit* window, const ControlForm& form);
+using UnitFactory = std::unique_ptr<Unit>(__cdecl*)(WindowUnit* window, const ControlForm& form);
 void RegisterUnitFactory(UnitKind kind, UnitFactory factory);
 
 // Handlers are bound by name. A form naming a handler that is not registered binds
 // to nothing: the event is raised and nothing runs.
-using Handler = void (*)();
-using QueryHandler = std::optional<bool> (*)();
+using Handler = void(__cdecl*)();
+using QueryHandler = std::optional<bool>(__cdecl*)();
 void RegisterHandler(const char* name, Handler handler);
 void RegisterQueryHandler(const char* name, QueryHandler handler);
 // Form data of the windows, registered before LoadWindow names them.

@@ -95,7 +95,8 @@ struct Archive {
 struct Limits {
   std::uint64_t max_header_size = 64u << 20;  // decoded header bytes
   // Entries, and streams inside folders: a million files is far beyond any
-  // installer, while the records for that many fit the memory limit below.
+  // installer. With names of a few dozen characters, the memory limit below lets
+  // some 700,000 of them in.
   std::uint64_t max_entries = 1u << 20;
   // What the header's folders, coders, bind pairs, pack streams, streams, entries,
   // names and CRC lists make the reader hold, counted as it reads them.

@@ -178,6 +178,25 @@ struct StreamsInfo {
   std::vector<Substream> substreams;  // in folder order
 };
 
+// What each item of the headers costs against max_header_memory. Fixed numbers, the
+// same in 32- and 64-bit builds so that both accept the same archives, and no
+// smaller than what either build really holds for the item.
+constexpr std::uint64_t kCrcCost = 5;          // its value and its bit
+constexpr std::uint64_t kPackStreamCost = 24;  // its size here, its offset and size in the state
+constexpr std::uint64_t kPackedInputCost = 8;
+// A coder, its bind pair, its unpack size and its place in the method text.
+constexpr std::uint64_t kCoderCost = 96;
+// A folder, its four lists, its stream when no substreams are listed, its method text.
+constexpr std::uint64_t kFolderCost = 192 + 5 * kBlockCost + 32;
+constexpr std::uint64_t kSubstreamCost = 16;
+// An entry, the decoder's copy of it, its method text and its flag bits.
+constexpr std::uint64_t kEntryCost = 224;
+static_assert(sizeof(CoderInfo) + sizeof(BindPair) + sizeof(std::uint64_t) + 16 <= kCoderCost, "coder cost");
+static_assert(sizeof(Folder) + sizeof(Substream) <= 192, "folder cost");
+static_assert(sizeof(Substream) <= kSubstreamCost, "substream cost");
+static_assert(sizeof(std::size_t) <= kPackedInputCost, "packed input cost");
+static_assert(sizeof(Entry) + sizeof(Archive::State::Item) + kBlockCost + 1 <= kEntryCost, "entry cost");
+
 class Parser {
  public:
   Parser(Source& source, const Limits& limits, std::string* error_text)
@@ -204,7 +223,7 @@ class Parser {
   }
 
   Result ReadChargedDigests(HeaderReader& reader, std::uint64_t count, Digests* digests) {
-    SEVENZIP_TRY(Charge(count, sizeof(std::uint32_t) + 1, "CRCs"));
+    SEVENZIP_TRY(Charge(count, kCrcCost, "CRCs"));
     return ReadDigests(reader, count, digests);
   }
 
@@ -212,8 +231,7 @@ class Parser {
     SEVENZIP_TRY(reader.Number(&info->pack_position));
     std::uint64_t count = 0;
     SEVENZIP_TRY(reader.Count(&count, 1));
-    // Its size here, then its offset and size in the reader's state.
-    SEVENZIP_TRY(Charge(count, 3 * sizeof(std::uint64_t), "pack streams"));
+    SEVENZIP_TRY(Charge(count, kPackStreamCost, "pack streams"));
     bool have_sizes = false;
     for (;;) {
       std::uint8_t id = 0;
@@ -238,8 +256,7 @@ class Parser {
     std::uint64_t num_coders = 0;
     SEVENZIP_TRY(reader.Number(&num_coders));
     if (num_coders == 0 || num_coders > kMaxCoders) return Result::ErrorFormat;
-    // Each coder, its bind pair, its unpack size and its place in the method texts.
-    SEVENZIP_TRY(Charge(num_coders, sizeof(CoderInfo) + sizeof(BindPair) + sizeof(std::uint64_t) + 16, "coders"));
+    SEVENZIP_TRY(Charge(num_coders, kCoderCost, "coders"));
     folder->coders.resize(static_cast<std::size_t>(num_coders));
     std::size_t total_inputs = 0;
     for (auto& coder : folder->coders) {
@@ -286,7 +303,7 @@ class Parser {
     folder->main_output = std::find(output_bound.begin(), output_bound.end(), false) - output_bound.begin();
 
     std::size_t num_packed = total_inputs - folder->bind_pairs.size();
-    SEVENZIP_TRY(Charge(num_packed, sizeof(std::size_t), "pack streams"));
+    SEVENZIP_TRY(Charge(num_packed, kPackedInputCost, "pack streams"));
     if (num_packed == 1) {
       auto free_input = std::find(input_bound.begin(), input_bound.end(), false);
       folder->packed_inputs.push_back(free_input - input_bound.begin());
@@ -311,9 +328,7 @@ class Parser {
     std::uint8_t external = 0;
     SEVENZIP_TRY(reader.Byte(&external));
     if (external != 0) return Fail(Result::ErrorUnsupported, "folders stored outside the header");
-    // The folder, its four lists, its stream when it has no substreams listed, and
-    // its method text.
-    SEVENZIP_TRY(Charge(count, sizeof(Folder) + 5 * kBlockCost + sizeof(Substream) + 32, "folders"));
+    SEVENZIP_TRY(Charge(count, kFolderCost, "folders"));
     info->folders.resize(static_cast<std::size_t>(count));
     for (auto& folder : info->folders) SEVENZIP_TRY(ReadFolder(reader, &folder));
 
@@ -348,7 +363,7 @@ class Parser {
           return Fail(Result::ErrorMemory, "more streams than the entry limit");
         total += folder.num_substreams;
       }
-      SEVENZIP_TRY(Charge(total, sizeof(Substream), "streams"));
+      SEVENZIP_TRY(Charge(total, kSubstreamCost, "streams"));
       info->substreams.reserve(static_cast<std::size_t>(total));
       SEVENZIP_TRY(reader.Byte(&id));
     }
@@ -548,8 +563,7 @@ class Parser {
     // An entry with a stream costs the header nothing here; one without costs a bit.
     if (count > streams.substreams.size() + std::uint64_t(reader.Remaining()) * 8)
       return Result::ErrorFormat;
-    // The entry, the decoder's copy of it, its method text and its flag bits.
-    SEVENZIP_TRY(Charge(count, sizeof(Entry) + sizeof(Archive::State::Item) + kBlockCost + 1, "entries"));
+    SEVENZIP_TRY(Charge(count, kEntryCost, "entries"));
     entries->resize(static_cast<std::size_t>(count));
     std::vector<bool> empty_stream(entries->size(), false), empty_file, anti;
     std::size_t num_empty = 0;

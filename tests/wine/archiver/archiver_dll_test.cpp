@@ -568,4 +568,52 @@ TEST_F(ArchiverDll, AFolderBeyondTheMemoryLimitIsRefusedBeforeDecoding) {
   EXPECT_FALSE(ReachedTheTotal(Notes()));
 }
 
+// Whether this process may write a file of `bytes` bytes (a file size limit on the
+// process makes larger writes fail, as a full disk does).
+bool CanWriteAFileOf(const std::wstring& path, std::size_t bytes) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const std::vector<char> data(bytes, 'x');
+  DWORD written = 0;
+  const bool wrote = WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) && written == bytes;
+  CloseHandle(file);
+  DeleteFileW(path.c_str());
+  return wrote;
+}
+
+std::string SystemText(DWORD code) {
+  char text[512] = {};
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text, nullptr);
+  std::string message = text;
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) message.pop_back();
+  return message;
+}
+
+// Runs for real as the CTest entry wine_archiver_write_failure, which limits the
+// size of the files the process may write to 2 MiB: basic.7z's 3 MiB b.bin then
+// fails part way, as on a full disk.
+TEST_F(ArchiverDll, AFailedWriteStopsTheRunAndLeavesNoPartialFile) {
+  ScratchFolder out;
+  if (CanWriteAFileOf(Widen(out / "probe.bin"), 3u << 20)) {
+    GTEST_SKIP() << "needs a file size limit under 3 MiB (CTest's wine_archiver_write_failure sets one)";
+  }
+  Register();
+  const RunOutput run = RunCommand(ExtractLine("basic.7z", out, "\"*\" -hide"));
+  EXPECT_EQ(run.code, archiver::SevenZipFailed);
+  const std::string failed_line = "error: cannot write " + out / "dir\\sub\\b.bin" + ": ";
+  const std::size_t at = run.log.find(failed_line);
+  ASSERT_NE(at, std::string::npos) << run.log;
+  const std::string cause = run.log.substr(at + failed_line.size(), run.log.find("\r\n", at) - at - failed_line.size());
+  EXPECT_FALSE(cause.empty());
+  EXPECT_EQ(cause.find(SystemText(ERROR_SUCCESS)), std::string::npos) << "a stale error code: " << cause;
+  EXPECT_EQ(Count(run.log, "error: "), 1u) << "nothing is tried after the failed write\n" << run.log;
+  EXPECT_FALSE(Exists(out.WidePath() + L"\\dir\\sub\\b.bin"));
+  // The entries that follow b.bin in its folder are never decoded or written.
+  EXPECT_TRUE(Exists(out.WidePath() + L"\\a.txt"));
+  EXPECT_FALSE(Exists(out.WidePath() + L"\\readonly.txt"));
+  EXPECT_FALSE(Exists(out.WidePath() + L"\\\u5DE5\u5177\u7BB1.txt"));
+  EXPECT_FALSE(ReachedTheTotal(Notes()));
+  EXPECT_EQ(Notes().back().state, archiver::ExtractEnd);
+}
+
 }  // namespace

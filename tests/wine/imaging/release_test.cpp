@@ -202,6 +202,13 @@ struct Case {
 };
 
 TEST(PictureRelease, EveryStreamIsReleasedAfterItsImageAndItsBlockFreedOnceAfterThat) {
+  // A plain 24-bit BMP strip is blurred without GDI+'s codecs; a PNG strip still goes
+  // through a stream, which is what this journal watches.
+  GpBitmap* strip = LoadArgbBitmap(MakeUniformBmp24(630, 23, 0x336699));
+  ASSERT_NE(strip, nullptr);
+  const Bytes strip_png = SaveImageToBytes(strip, Text("{B96B3CAF-0728-11D3-9D7B-0000F81EF32E}"));  // PNG
+  DisposeImageIfAny(strip);
+  ASSERT_FALSE(strip_png.empty());
   const Case cases[] = {
       {"memory image cleared", [] {
          MemoryImage image;
@@ -244,10 +251,9 @@ TEST(PictureRelease, EveryStreamIsReleasedAfterItsImageAndItsBlockFreedOnceAfter
          EXPECT_FALSE(SaveImageToBytes(bitmap, Text(kImageFormatBmpText)).empty());
          DisposeImageIfAny(bitmap);
        }},
-      // A whole 24-bit BMP is blurred without GDI+; a rectangle takes the strip through it.
-      {"blurred strip", [] {
-         Bytes picture = MakeUniformBmp24(630, 23, 0x336699);
-         EXPECT_FALSE(SharedLayer().BlurImage(picture, std::int32_t{20}, Gdiplus::Rect(0, 0, 630, 23)).empty());
+      {"blurred strip", [&strip_png] {
+         Bytes picture = strip_png;
+         EXPECT_FALSE(SharedLayer().BlurImage(picture, std::int32_t{20}).empty());
        }},
   };
   SharedLayer();  // written and loaded before the journal starts

@@ -17,5 +17,13 @@ cmake --build build/i686
 start_virtual_display
 trap 'stop_wine; stop_virtual_display' EXIT
 start_wine "$top/build/wineprefix-i686"
-if tools/wine32.sh --emulated; then echo "== i686 under qemu-user"; else echo "== i686 on the processor"; fi
-ctest --test-dir build/i686 -L i686-emulated --output-on-failure "$@"
+if tools/wine32.sh --emulated; then
+  # Under qemu-user the installer's window comes up more than a minute after its
+  # start, and the pages move at a fraction of their speed: the end-to-end driver's
+  # waits are made for a processor, so the installs by clicks are left out there.
+  echo "== i686 under qemu-user, without the end-to-end installs"
+  ctest --test-dir build/i686 -L i686-emulated -E installer_end_to_end --output-on-failure "$@"
+else
+  echo "== i686 on the processor"
+  ctest --test-dir build/i686 -L i686-emulated --output-on-failure "$@"
+fi

@@ -8,6 +8,7 @@
 
 #include "platform/runtime/runtime.h"
 #include "wizard/archive_module.h"
+#include "wizard/core/archive_command.h"
 #include "wizard/core/install_progress.h"
 #include "wizard/globals.h"
 #include "wizard/main_window.h"
@@ -29,6 +30,9 @@ int shown_percentage = -1;
 constexpr const char* kPayloadUnusable = "临时文件夹中的安装包无法写入或已被改动";
 constexpr const char* kLibraryUnusable = "解压组件 7z.dll 无法使用";
 constexpr const char* kNoCause = "文件未能全部解压";
+// What of the cause the status line shows in its one line of 584 pixels, in columns of
+// code page 936 bytes (a Latin letter takes one, a Chinese character two).
+constexpr std::size_t kCauseColumns = 88;
 
 void ShowPercentage(int percentage) {
   shown_percentage = percentage;
@@ -53,7 +57,10 @@ void ShowFailure(const Text& cause) {
   run_state = RunState::Failed;
   if (shown_percentage < 0) ShowPercentage(0);
   Write(Control("标签EX20"), LabelText, "安装失败");
-  Write(Control("标签EX21"), LabelText, "安装失败：" + (cause.empty() ? Text(kNoCause) : cause));
+  const Text shown_cause =
+      cause.empty() ? Text(kNoCause) : CauseForStatusLine(cause, ReadText(Control("编辑框EX2"), EditText), kCauseColumns);
+  // The heading says that it failed; the status line has its whole width for why.
+  Write(Control("标签EX21"), LabelText, shown_cause);
   StopSpinner();
   SetTaskbarProgressState(GetUnit("MainWindow"), 0);
   Write(Control("关闭"), ButtonDisabled, false);

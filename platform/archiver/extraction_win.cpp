@@ -477,7 +477,11 @@ void Extract(ExtractionJob& job) {
   bool ran = false;
   std::string folder_error = "the path cannot be formed";
   if (output_root.empty() || !CreateFolderChain(output_root, &folder_error)) {
-    job.log.Error("cannot create the output folder " + job.command.output_folder + ": " + folder_error);
+    // The cause names the part of the path in the way; when that is the folder itself,
+    // it is said once.
+    const std::string named = job.command.output_folder + ": ";
+    job.log.Error("cannot create the output folder " +
+                  (folder_error.rfind(named, 0) == 0 ? folder_error : named + folder_error));
   } else if (std::find(selected.begin(), selected.end(), true) == selected.end()) {
     if (!archive.entries.empty()) job.log.Error("no entry of the archive matches the names given");
   } else {

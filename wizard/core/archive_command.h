@@ -55,4 +55,10 @@ int ClassifyArchiverLog(const Text& log);
 // without its line break; empty when there is none.
 Text FirstArchiverErrorLine(const char* buffer, std::size_t size);
 
+// A failed run's cause as one line of `width` columns shows it (an ASCII byte takes
+// one column, a double-byte character two): the error line without the log's "error:"
+// tag, the install folder written as its drive and last name ("C:\…\korvenith") where
+// the line names it, and, if still too wide, cut with "…" at the end.
+Text CauseForStatusLine(const Text& error_line, const Text& install_folder, std::size_t width);
+
 }  // namespace wizard

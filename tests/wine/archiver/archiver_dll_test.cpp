@@ -367,8 +367,9 @@ TEST_F(ArchiverDll, AFileWhereTheOutputFolderGoesFailsTheRunWithItsCause) {
     const RunOutput run = RunCommand("x \"" + Fixture("basic.7z") + "\" -o\"" + out + "\" \"*\" -hide");
     Dll().kill_owner_window(nullptr);
     EXPECT_EQ(run.code, archiver::SevenZipFailed);
-    EXPECT_NE(run.log.find("error: cannot create the output folder " + out + ": " + blocker +
-                           ": a file of that name is in the way"),
+    // The part of the path in the way is named, once when it is the folder itself.
+    const std::string named = *below ? out + ": " + blocker : blocker;
+    EXPECT_NE(run.log.find("error: cannot create the output folder " + named + ": a file of that name is in the way"),
               std::string::npos)
         << run.log;
     EXPECT_FALSE(ReachedTheTotal(Notes()));

@@ -51,7 +51,7 @@ class InstallRun : public WizardWindow {
   // Failed: the cause on the status line, the way out open, the way on closed.
   static void ExpectFailed(const Text& cause) {
     const Text status = ReadText(Control("标签EX21"), LabelText);
-    EXPECT_TRUE(StartsWith(status, "安装失败：" + cause)) << status;
+    EXPECT_TRUE(StartsWith(status, cause)) << status;
     EXPECT_EQ(ReadText(Control("标签EX20"), LabelText), "安装失败");
     const Text percentage = ReadText(Control("标签EX19"), LabelText);
     EXPECT_NE(percentage, "90%");  // the form's placeholder
@@ -67,15 +67,15 @@ TEST_F(InstallRun, PageThreeShowsTheEndTheArchiverReported) {
   const struct Road {
     const char* name;
     void (*plant)(const Text& folder);
-    bool succeeds;
+    const char* cause;  // how the status line's cause starts; null for a run that succeeds
   } roads[] = {
-      {"a fresh folder", [](const Text&) {}, true},
+      {"a fresh folder", [](const Text&) {}, nullptr},
       {"a file standing where the install folder goes",
        [](const Text& folder) {
          CreateDirectoryA(folder.substr(0, folder.rfind('\\')).c_str(), nullptr);
          WriteText(folder, "in the way");
        },
-       false},
+       "cannot create the output folder "},
       // Every entry is read to the end here: the archiver may well report its total.
       {"a folder standing where the program goes",
        [](const Text& folder) {
@@ -84,7 +84,7 @@ TEST_F(InstallRun, PageThreeShowsTheEndTheArchiverReported) {
          CreateDirectoryA((folder + "\\" + kProgram).c_str(), nullptr);
          WriteText(folder + "\\" + kProgram + "\\inside.txt", "in the way");
        },
-       false},
+       "cannot create file "},
   };
   int number = 0;
   for (const Road& road : roads) {
@@ -94,10 +94,10 @@ TEST_F(InstallRun, PageThreeShowsTheEndTheArchiverReported) {
     road.plant(folder);
     Install(folder);
     EXPECT_EQ(ReadInt(Control("选择夹EX1"), TabCurrentPage), 3);
-    if (road.succeeds) {
+    if (!road.cause) {
       ExpectFinished(folder);
     } else {
-      ExpectFailed("error:");
+      ExpectFailed(road.cause);
     }
     EXPECT_FALSE(PathFileExistsA(PayloadPath().c_str()));
   }

@@ -48,6 +48,21 @@ list(REMOVE_ITEM resource_scripts ${CMAKE_SOURCE_DIR}/resources/installer.rc)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/installer.rc PROPERTIES
   OBJECT_DEPENDS "${resource_files};${resource_scripts}")
 
+# A program other than the installer that embeds the installer's own resources
+# (resources/installer.rc) and rebuilds them when a file built in the tree changes.
+function(embed_installer_resources target)
+  get_property(resource_files GLOBAL PROPERTY INSTALLER_RESOURCE_FILES)
+  get_property(resource_targets GLOBAL PROPERTY INSTALLER_RESOURCE_TARGETS)
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/resources/installer.rc)
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:RC>:-I${CMAKE_SOURCE_DIR}/resources -I${CMAKE_BINARY_DIR}>)
+  if(resource_targets)
+    add_dependencies(${target} ${resource_targets})
+  endif()
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/installer.rc TARGET_DIRECTORY ${target}
+    PROPERTIES OBJECT_DEPENDS "${resource_files}")
+endfunction()
+
 add_executable(setup WIN32 ${CMAKE_SOURCE_DIR}/platform/runtime/entry/winmain.cpp
                            ${CMAKE_SOURCE_DIR}/resources/installer.rc)
 target_link_libraries(setup PRIVATE installer_libs)

@@ -17,8 +17,11 @@ endif()
 # add_project_test(<name> SOURCES ... [LIBS ...] [TEST_PROPERTIES ...])
 # Native builds get one test executable per area; Windows builds get the same,
 # discovered and run through Wine when CTest runs (never at build time, so building
-# needs no Wine). The i686 build compiles the tests but registers none: 32-bit
-# programs cannot run on these machines.
+# needs no Wine). The i686 build registers one CTest test per program instead,
+# labelled i686-emulated, which runs each case in a process of its own
+# (tools/run-gtest-cases.sh): its programs run under 32-bit Wine, itself perhaps run
+# by qemu-user, and listing the cases when CTest starts would cost a process start,
+# seconds there, for every program even when another label is asked for.
 function(add_project_test name)
   if(INSTALLER_BENCH OR INSTALLER_FUZZ)
     return()
@@ -28,6 +31,7 @@ function(add_project_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${INSTALLER_GTEST})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    add_i686_test(${name} "${T_TEST_PROPERTIES}")
     return()
   endif()
   gtest_discover_tests(${name}
@@ -35,4 +39,29 @@ function(add_project_test name)
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES TIMEOUT 120 ${T_TEST_PROPERTIES})
+endfunction()
+
+# The cases a 32-bit program leaves out, each for a limit of the emulation or of
+# Wine's 32-bit side given beside it in tests/wine/i686-exclusions.cmake.
+include(${CMAKE_SOURCE_DIR}/tests/wine/i686-exclusions.cmake OPTIONAL)
+
+function(add_i686_test name properties)
+  set(filter "*")
+  if(DEFINED I686_EXCLUDED_${name})
+    list(JOIN I686_EXCLUDED_${name} ":" excluded)
+    set(filter "*-${excluded}")
+  endif()
+  set(isolated "")
+  if(name IN_LIST I686_ISOLATED_PROGRAMS)
+    set(isolated --isolated)
+  endif()
+  add_test(NAME i686_${name}
+           COMMAND ${CMAKE_SOURCE_DIR}/tools/run-gtest-cases.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:${name}> ${filter} ${isolated}
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set(labels i686-emulated)
+  if(name IN_LIST I686_CI_PROGRAMS)
+    list(APPEND labels i686-ci)
+  endif()
+  set_tests_properties(i686_${name} PROPERTIES LABELS "${labels}" TIMEOUT 1800 ${properties})
 endfunction()

@@ -24,7 +24,7 @@ SetWindowCompositionAttributeFunction FindSetWindowCompositionAttribute() {
     HMODULE user32 = GetModuleHandleA("user32.dll");
     FARPROC address = user32 ? GetProcAddress(user32, "SetWindowCompositionAttribute") : nullptr;
     binding.function = reinterpret_cast<SetWindowCompositionAttributeFunction>(
-        reinterpret_cast<void (*)()>(address));
+        reinterpret_cast<void*>(address));
     binding.resolved = true;
   }
   return binding.function;

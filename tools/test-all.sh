@@ -17,11 +17,26 @@ if [ -d build/fuzz ]; then
 fi
 
 echo "== i686 product checks"
-ctest --test-dir build/i686 --output-on-failure
+ctest --test-dir build/i686 --output-on-failure -LE i686-emulated
 
 echo "== Wine tests (x86_64)"
 start_virtual_display
 trap 'stop_wine; stop_virtual_display' EXIT
 start_wine "$top/build/wineprefix"
 ctest --test-dir build/x86_64 --output-on-failure -j2
+stop_wine
+
+# The 32-bit product's programs in their own prefix. Where the kernel starts 32-bit
+# programs they run at full speed, and all of them do; under qemu-user a process
+# start costs over a minute, and only the programs of label i686-ci run (the rest:
+# tools/test-i686.sh by hand).
+tools/wine-prefix-i686.sh build/wineprefix-i686
+start_wine "$top/build/wineprefix-i686"
+if tools/wine32.sh --emulated; then
+  echo "== i686 tests under qemu-user (label i686-ci)"
+  ctest --test-dir build/i686 --output-on-failure -j4 -L i686-ci
+else
+  echo "== i686 tests (label i686-emulated)"
+  ctest --test-dir build/i686 --output-on-failure -j2 -L i686-emulated
+fi
 echo "== all tests passed"

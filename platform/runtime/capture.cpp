@@ -11,7 +11,10 @@ namespace runtime {
 namespace {
 
 Bytes CaptureFromSurface(WindowUnit& window, const RECT& screen_rect) {
-  window.ComposeNow();
+  // The surface as it is to be shown; the screen takes it with the window's next
+  // present, together with whatever the caller changes next (the slide's blurred
+  // strip), rather than in a present of its own.
+  window.ComposeMarked();
   RECT window_rect{};
   GetWindowRect(window.Handle(), &window_rect);
   int width = screen_rect.right - screen_rect.left, height = screen_rect.bottom - screen_rect.top;

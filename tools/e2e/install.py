@@ -3,10 +3,12 @@
 display, driven by real mouse clicks, then checked on disk, in the registry and on
 the desktop. Screenshots of every page are kept.
 
-    install.py <setup.exe> <wine-run.sh> <fresh wine prefix> <folder for screenshots> [--custom-folder]
+    install.py <setup.exe> <wine-run.sh> <fresh wine prefix> <folder for screenshots> [--custom-folder|--planted-file]
 
 With --custom-folder the install goes where the shell's folder browser points when it
-opens (the user's desktop folder), picked on page 2 through the custom option.
+opens (the user's desktop folder), picked on page 2 through the custom option. With
+--planted-file a file stands where the default install folder goes: the run must fail
+on page 3, the close button must end the installer, and nothing may be registered.
 Needs $DISPLAY. The installer's window is found through its own process and checked
 before every click; pages are recognised by the sidebar step shown in orange, and a
 page counts as settled when its button shows in place and the window has stayed
@@ -16,13 +18,15 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 
 from PIL import ImageChops
 
-from installer_screen import (crop, dark_pixels, find_window, grab, poll, wait_settled, xdotool)
+from installer_screen import (SPINNER, crop, dark_pixels, find_window, grab, poll, wait_settled, xdotool)
 
 setup, wine_run, prefix, shots = sys.argv[1:5]
 custom_folder = "--custom-folder" in sys.argv[5:]
+planted_file = "--planted-file" in sys.argv[5:]
 os.makedirs(shots, exist_ok=True)
 env = dict(os.environ, INSTALLER_WINEPREFIX=prefix, WINEPREFIX=prefix)
 failures = []
@@ -31,7 +35,7 @@ failures = []
 BUTTONS = {"next1": (221 + 34 + 64, 27 + 622 + 20), "install": (221 + 34 + 64, 27 + 622 + 20),
            "custom_option": (221 + 35 + 200, 27 + 232 + 36),
            "done": (221 + 248 + 64, 27 + 558 + 20), "run_program": (221 + 403 + 10, 27 + 478 + 15),
-           "finish": (221 + 268 + 44, 27 + 550 + 20)}
+           "finish": (221 + 268 + 44, 27 + 550 + 20), "close": (815 + 16, 12)}
 DONE_BUTTON_RECT = (221 + 248, 27 + 558, 221 + 248 + 128, 27 + 558 + 40)
 CUSTOM_ROW = (221 + 35, 27 + 232, 221 + 640, 27 + 232 + 110)  # the check box left out
 RUN_PROGRAM_BOX = (221 + 403, 27 + 478, 221 + 403 + 20, 27 + 478 + 30)
@@ -122,12 +126,66 @@ def pick_folder_in_browser(installer):
         installer.settled(2, "page2-custom")
 
 
+def planted_install_folder():
+    return os.path.join(prefix, "drive_c", "Program Files", "Ossel", "korvenith")
+
+
+def spinner_stopped(installer, still_for=1.5):
+    """A condition: the spinner has shown the same picture for `still_for` seconds
+    (longer than its pause between two turns)."""
+    state = {"reference": None, "since": 0.0}
+
+    def check():
+        if not installer.window():
+            return None
+        now, spinner = time.monotonic(), installer.region(SPINNER)
+        if state["reference"] is None or ImageChops.difference(spinner, state["reference"]).getbbox():
+            state["reference"], state["since"] = spinner, now
+            return None
+        return now - state["since"] >= still_for
+    return check
+
+
+def leave_after_failed_install(installer):
+    """Page 3 after a run that could not create the install folder: the spinner
+    stops without the button to go on, and the close button ends the installer."""
+    if not wait_for("the failed run to stop its spinner", spinner_stopped(installer), EXTRACTION_BOUND):
+        return
+    shot = grab()
+    save(shot, "page3-failed")
+    if dark_pixels(crop(shot, installer.origin, DONE_BUTTON_RECT)) > 30:
+        fail("the button to go on shows after a failed run")
+    installer.click("close")
+    try:
+        if installer.process.wait(timeout=STEP_BOUND) != 0:
+            fail("the close button ended the installer with another code than 0")
+    except subprocess.TimeoutExpired:
+        fail("the close button did not end the installer after a failed run")
+
+
+def check_failure_road():
+    with open(planted_install_folder(), "rb") as planted:
+        if planted.read() != b"in the way":
+            fail("the file in the install folder's place was changed")
+    if glob.glob(os.path.join(prefix, "drive_c", "users", "*", "Desktop", "Tormesk★Plumetta工具箱.lnk")):
+        fail("a desktop shortcut was written for a failed install")
+    with open(os.path.join(prefix, "system.reg"), encoding="utf-8", errors="replace") as registry:
+        text = registry.read()
+    for key in ('[Software\\\\Classes\\\\.korvenith]', '[Software\\\\Classes\\\\korvenith]'):
+        if key in text:
+            fail("the file association was written for a failed install: " + key)
+
+
 def main():
     # The installer runs from a folder of its own inside the prefix, so that the
     # 7z.dll it writes beside itself is checked there.
     run_dir = os.path.join(prefix, "drive_c", "e2e")
     os.makedirs(run_dir, exist_ok=True)
     shutil.copy(setup, os.path.join(run_dir, "setup.exe"))
+    if planted_file:
+        os.makedirs(os.path.dirname(planted_install_folder()), exist_ok=True)
+        with open(planted_install_folder(), "wb") as planted:
+            planted.write(b"in the way")
     process = subprocess.Popen([wine_run, "C:\\e2e\\setup.exe"], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     installer = Installer(process)
@@ -143,6 +201,9 @@ def main():
             pick_folder_in_browser(installer)
         installer.click("install")
         installer.settled(3, "page3")
+        if planted_file:
+            leave_after_failed_install(installer)
+            return  # Wine ends below; the failure road is checked then
 
         if wait_for("the end of the extraction (the button to go on)",
                     lambda: installer.window() and dark_pixels(installer.region(DONE_BUTTON_RECT)) > 30,
@@ -223,6 +284,9 @@ def payload_archive():
 
 
 main()
+if planted_file:
+    check_failure_road()
 if failures:
     sys.exit(1)
-print("e2e: installed, shortcut and association written, program started")
+print("e2e: " + ("failure shown, left by the close button, nothing registered" if planted_file
+                 else "installed, shortcut and association written, program started"))

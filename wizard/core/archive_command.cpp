@@ -60,4 +60,61 @@ int ClassifyArchiverLog(const Text& log) {
   return ArchiveSucceeded;
 }
 
+Text FirstArchiverErrorLine(const char* buffer, std::size_t size) {
+  // Lowering keeps every byte in its place, so a line found in the lowered text is
+  // cut from the log as written.
+  const Text lowered = LowerArchiverLog(buffer, size);
+  const auto find_line = [&](const char* phrase) -> Text {
+    const std::size_t at = lowered.find(phrase);
+    if (at == Text::npos) return Text();
+    const std::size_t previous_break = lowered.rfind('\n', at);
+    const std::size_t begin = previous_break == Text::npos ? 0 : previous_break + 1;
+    std::size_t end = lowered.find('\n', at);
+    if (end == Text::npos) end = lowered.size();
+    while (end > begin && (buffer[end - 1] == '\r' || buffer[end - 1] == ' ')) --end;
+    return Text(buffer + begin, end - begin);
+  };
+  const Text error = find_line("error:");
+  return error.empty() ? find_line("operation aborted") : error;
+}
+
+namespace {
+
+constexpr char kEllipsis[] = "\xA1\xAD";  // "…" in code page 936
+
+// The bytes of `text` that fit `width` columns, never splitting a double-byte character.
+std::size_t FittingBytes(const Text& text, std::size_t width) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t step = static_cast<unsigned char>(text[at]) >= 0x81 && at + 1 < text.size() ? 2 : 1;
+    if (at + step > width) break;
+    at += step;
+  }
+  return at;
+}
+
+}  // namespace
+
+// Columns are bytes: a double-byte character is two of each.
+Text CauseForStatusLine(const Text& error_line, const Text& install_folder, std::size_t width) {
+  Text cause = error_line;
+  if (LowerArchiverLog(cause.data(), cause.size()).rfind("error:", 0) == 0) {
+    cause.erase(0, 6);
+    while (!cause.empty() && cause[0] == ' ') cause.erase(0, 1);
+  }
+  // The folder is the user's own choice and known to them; its drive and last name
+  // are enough to recognise it, and leave room for what went wrong.
+  const std::size_t first_break = install_folder.find('\\');
+  const std::size_t last_break = install_folder.rfind('\\');
+  if (cause.size() > width && first_break != Text::npos && last_break > first_break) {
+    const Text short_folder = install_folder.substr(0, first_break + 1) + kEllipsis + install_folder.substr(last_break);
+    for (std::size_t at = cause.find(install_folder); at != Text::npos;
+         at = cause.find(install_folder, at + short_folder.size())) {
+      cause.replace(at, install_folder.size(), short_folder);
+    }
+  }
+  if (cause.size() > width && width >= 2) cause = cause.substr(0, FittingBytes(cause, width - 2)) + kEllipsis;
+  return cause;
+}
+
 }  // namespace wizard

@@ -50,4 +50,15 @@ Text LowerArchiverLog(const char* buffer, std::size_t size);
 // 2 for "operation aborted", else 1 for "error:", else 0; `log` already lowered.
 int ClassifyArchiverLog(const Text& log);
 
+// The line that tells a failed run's cause, as the log wrote it: the first line that
+// holds "error:" in any letter case, else the first that holds "operation aborted",
+// without its line break; empty when there is none.
+Text FirstArchiverErrorLine(const char* buffer, std::size_t size);
+
+// A failed run's cause as one line of `width` columns shows it (an ASCII byte takes
+// one column, a double-byte character two): the error line without the log's "error:"
+// tag, the install folder written as its drive and last name ("C:\…\korvenith") where
+// the line names it, and, if still too wide, cut with "…" at the end.
+Text CauseForStatusLine(const Text& error_line, const Text& install_folder, std::size_t width);
+
 }  // namespace wizard

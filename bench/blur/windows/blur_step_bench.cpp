@@ -1,6 +1,8 @@
 // Times one step of the blurred title strip as the slide transition runs it: the BMP
-// snapshot of the 630 x 23 strip decoded into a 32-bit ARGB bitmap, blurred with
-// radius 20 by StackBlurHost, encoded as BMP. Also times the three parts on their own.
+// snapshot of the 630 x 23 strip blurred with radius 20 by BlurImage, which reads and
+// writes such a whole 24-bit BMP itself and only blurs through StackBlurHost. Also
+// times the parts of the way through GDI+ that other pictures (or a rectangle) take:
+// decoding into a 32-bit ARGB bitmap, the blur, encoding as BMP.
 // The step must stay well under one system timer tick (goal: under 1 ms).
 #include <windows.h>
 
@@ -108,7 +110,8 @@ int main() {
     }
   }
   std::printf("one blurred-strip step, %d x %d, radius %d, %d runs\n", kWidth, kHeight, kRadius, kSteps);
-  Report("BlurImage (decode, blur, encode)", steps);
+  Report("BlurImage of the snapshot", steps);
+  std::printf("through GDI+, part by part:\n");
   Report("  decode (LoadArgbBitmap)", decodes);
   Report("  lock, StackBlurHost, unlock", blurs);
   Report("  encode (SaveImageToBytes, BMP)", encodes);

@@ -109,3 +109,53 @@ TEST(ArchiveCommand, Classification) {
         << c.log;
   }
 }
+
+TEST(ArchiveCommand, FirstErrorLineAsTheLogWroteIt) {
+  const struct {
+    const char* log;
+    const char* line;
+  } cases[] = {
+      {"Extracting a\r\nError: cannot create folder C:\\X: denied\r\nerror: second\r\n",
+       "Error: cannot create folder C:\\X: denied"},
+      {"error: last line without a break", "error: last line without a break"},
+      {"Operation Aborted\r\nerror: comes later but names the cause\r\n",
+       "error: comes later but names the cause"},
+      {"files: 3\r\nOperation aborted  \r\n", "Operation aborted"},
+      {"Everything is Ok\r\n", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FirstArchiverErrorLine(c.log, std::strlen(c.log) + 1), c.line) << c.log;
+  }
+  // Only what comes before the first zero byte counts.
+  const char buffer[] = "ok\r\n\0error: stale bytes";
+  EXPECT_EQ(FirstArchiverErrorLine(buffer, sizeof buffer), "");
+}
+
+TEST(ArchiveCommand, CauseForTheStatusLineFitsItsWidth) {
+  const Text folder = "C:\\Program Files\\Ossel\\korvenith";
+  const struct {
+    const char* line;
+    std::size_t width;
+    const char* shown;
+  } cases[] = {
+      // Short enough: only the log's tag goes.
+      {"error: disk full", 40, "disk full"},
+      {"Error:  cannot open the archive", 40, "cannot open the archive"},
+      {"operation aborted", 40, "operation aborted"},
+      // Too wide: the install folder is written short wherever it stands.
+      {"error: cannot create the output folder C:\\Program Files\\Ossel\\korvenith: a file of that name is in the way",
+       90, "cannot create the output folder C:\\\xA1\xAD\\korvenith: a file of that name is in the way"},
+      {"error: cannot create file C:\\Program Files\\Ossel\\korvenith\\bin\\a.dll: denied", 60,
+       "cannot create file C:\\\xA1\xAD\\korvenith\\bin\\a.dll: denied"},
+      // Still too wide: cut at the end, never inside a double-byte character.
+      {"error: \xB4\xC5\xC5\xCC\xD2\xD1\xC2\xFA", 7, "\xB4\xC5\xC5\xCC\xA1\xAD"},
+      {"error: abcdefghij", 7, "abcde\xA1\xAD"},
+  };
+  for (const auto& c : cases) {
+    const Text shown = CauseForStatusLine(c.line, folder, c.width);
+    EXPECT_EQ(shown, c.shown) << c.line;
+    EXPECT_LE(shown.size(), c.width) << c.line;
+  }
+}
+

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Runs each case of a GoogleTest program that the filter selects in a process of its
+# own, one after another, as CTest runs the x86_64 programs' cases: some tests rely on
+# a fresh process (a library loaded by one case stays loaded until its process ends).
+#
+#     run-gtest-cases.sh <runner> <program> <GoogleTest filter> [--isolated]
+#
+# Under qemu-user (`<runner> --emulated` ends with 0) a process start costs over a
+# minute: there the selection runs in one process, unless --isolated says that the
+# program's cases need processes of their own.
+# Prints each case's own output when it fails, then "N passed, N failed".
+set -uo pipefail
+runner=$1 program=$2 filter=$3 isolated=${4:-}
+
+if [ "$isolated" != --isolated ] && "$runner" --emulated; then
+  output=$(mktemp)
+  trap 'rm -f "$output"' EXIT
+  "$runner" "$program" "--gtest_filter=$filter" </dev/null 2>&1 | tee "$output"
+  status=${PIPESTATUS[0]}
+  passed=$(grep -c '^\[       OK \]' "$output")
+  failed=$(grep -c '^\[  FAILED  \] [^ ]* ([0-9]* ms)' "$output")
+  echo "${passed} passed, ${failed} failed"
+  [ "$status" = 0 ] && [ "$passed" -gt 0 ] && grep -q '^\[  PASSED  \]' "$output"
+  exit
+fi
+
+listing=$("$runner" "$program" --gtest_list_tests "--gtest_filter=$filter" </dev/null) || {
+  echo "run-gtest-cases: $program did not list its tests" >&2
+  exit 1
+}
+cases=()
+while IFS= read -r line; do
+  line=${line%$'\r'}
+  line=${line%%#*}
+  if [[ $line =~ ^([^[:space:]]+\.)[[:space:]]*$ ]]; then
+    suite=${BASH_REMATCH[1]}
+  elif [[ $line =~ ^[[:space:]]+([^[:space:]]+) ]]; then
+    cases+=("$suite${BASH_REMATCH[1]}")
+  fi
+done <<<"$listing"
+((${#cases[@]})) || { echo "run-gtest-cases: no case of $program matches $filter" >&2; exit 1; }
+
+# Each case's output and end in a folder of the run. Under qemu-user, where starting
+# is what costs, the cases of an --isolated program start four at a time (its tests
+# take turns on what they share by themselves).
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+jobs=1
+"$runner" --emulated && jobs=4
+
+run_case() { # index, name
+  local start=${EPOCHREALTIME/[.,]/} status
+  "$runner" "$program" "--gtest_filter=$2" </dev/null >"$results/$1.out" 2>&1
+  status=$?
+  echo "$status $(((${EPOCHREALTIME/[.,]/} - start) / 100000))" >"$results/$1.end"
+}
+
+for index in "${!cases[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge $jobs ]; do wait -n; done
+  run_case "$index" "${cases[$index]}" &
+done
+wait
+
+passed=0 failed=()
+for index in "${!cases[@]}"; do
+  name=${cases[$index]}
+  read -r status tenths <"$results/$index.end"
+  seconds=$((tenths / 10)).$((tenths % 10))
+  # A case passes when its process ends with 0 and GoogleTest says it passed; one that
+  # skips itself (a condition it needs is missing here) is said so, not failed.
+  if [ "$status" = 0 ] && grep -q '^\[  PASSED  \] 1 test' "$results/$index.out"; then
+    passed=$((passed + 1))
+    echo "ok     $name (${seconds} s)"
+  elif [ "$status" = 0 ] && grep -q '^\[  SKIPPED \] 1 test' "$results/$index.out"; then
+    echo "skip   $name (${seconds} s): $(tr -d '\r' <"$results/$index.out" | grep -m1 -A1 ': Skipped$' | tail -1)"
+  else
+    failed+=("$name")
+    echo "FAILED $name (exit $status, ${seconds} s)"
+    cat "$results/$index.out"
+  fi
+done
+echo "${passed} passed, ${#failed[@]} failed"
+for name in "${failed[@]}"; do echo "  failed: $name"; done
+[ ${#failed[@]} = 0 ]

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs the product's own 32-bit build: every i686 test program and the whole install
+# by clicks (CTest label i686-emulated), under 32-bit Wine in a prefix of its own, on a
+# virtual display. The 32-bit Wine runs directly where the kernel starts 32-bit
+# programs, else under qemu-user; INSTALLER_I686_RUNNER=qemu forces the emulation.
+# Extra arguments go to CTest, e.g. -R archiver or -j4.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+. tools/display.sh
+
+tools/setup.sh
+tools/wine-prefix-i686.sh build/wineprefix-i686
+[ -f build/i686/build.ninja ] || tools/build-all.sh
+cmake --build build/i686
+
+start_virtual_display
+trap 'stop_wine; stop_virtual_display' EXIT
+start_wine "$top/build/wineprefix-i686"
+if tools/wine32.sh --emulated; then
+  # Under qemu-user the installer's window comes up more than a minute after its
+  # start, and the pages move at a fraction of their speed: the end-to-end driver's
+  # waits are made for a processor, so the installs by clicks are left out there.
+  echo "== i686 under qemu-user, without the end-to-end installs"
+  ctest --test-dir build/i686 -L i686-emulated -E installer_end_to_end --output-on-failure "$@"
+else
+  echo "== i686 on the processor"
+  ctest --test-dir build/i686 -L i686-emulated --output-on-failure "$@"
+fi

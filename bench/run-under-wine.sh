@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds one benchmark program of a Windows build and runs it under Wine on a virtual
 # display, in that build's prefix.
-# Usage: bench/run-under-wine.sh <target> [build directory, default build/x86_64]
+# Usage: bench/run-under-wine.sh <target> [build directory, default build/x86_64] [arguments...]
 set -euo pipefail
 target=$1
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +13,7 @@ prefix=$(sed -n 's/^export WINEPREFIX="\${INSTALLER_WINEPREFIX:-\(.*\)}"$/\1/p' 
 start_virtual_display
 start_wine "$prefix"
 status=0
-"$build/wine-run.sh" "$build/$target.exe" || status=$?
+"$build/wine-run.sh" "$build/$target.exe" "${@:3}" || status=$?
 stop_wine
 stop_virtual_display
 exit $status

@@ -34,6 +34,8 @@ class BlurLayer final {
   // Decodes `picture`, blurs the rectangle (the whole picture when none is given)
   // with `radius` (10 when none is given) and returns the bitmap as BMP bytes, which
   // also replace `picture`. Without a blur entry: empty bytes, `picture` untouched.
+  // Bytes that do not decode, a rectangle that is empty or not wholly inside the
+  // picture, or a GDI+ failure: empty bytes, which also replace `picture`.
   virtual Bytes BlurImage(Bytes& picture, Optional<std::int32_t> radius = {},
                           Optional<Gdiplus::Rect> rectangle = {});
 

@@ -48,21 +48,34 @@ GpBitmap* LoadArgbBitmap(const Bytes& picture) {
   GdipLoadImageFromStream(stream, &source);
   GpBitmap* bitmap = nullptr;
   if (source) {
-    UINT width = 0, height = 0;
-    GdipGetImageWidth(source, &width);
-    GdipGetImageHeight(source, &height);
-    GdipCreateBitmapFromScan0(static_cast<INT>(width), static_cast<INT>(height), 0,
-                              PixelFormat32bppARGB, nullptr, &bitmap);
-    GpGraphics* graphics = nullptr;
-    if (bitmap && GdipGetImageGraphicsContext(bitmap, &graphics) == Ok && graphics) {
-      GdipDrawImageRectI(graphics, source, 0, 0, static_cast<INT>(width), static_cast<INT>(height));
-      GdipDeleteGraphics(graphics);
-    }
+    bitmap = ArgbCopyOfImage(source);
     // The source reads the stream, which reads the block: release in that order.
     GdipDisposeImage(source);
   }
   stream->Release();
   GlobalFree(memory);
+  return bitmap;
+}
+
+GpBitmap* ArgbCopyOfImage(GpImage* image) {
+  UINT width = 0, height = 0;
+  if (GdipGetImageWidth(image, &width) != Ok || GdipGetImageHeight(image, &height) != Ok) return nullptr;
+  GpBitmap* bitmap = nullptr;
+  if (GdipCreateBitmapFromScan0(static_cast<INT>(width), static_cast<INT>(height), 0, PixelFormat32bppARGB,
+                                nullptr, &bitmap) != Ok || !bitmap) {
+    return nullptr;
+  }
+  // A copy that GDI+ could not draw would pass for a transparent picture.
+  GpGraphics* graphics = nullptr;
+  GpStatus status = GdipGetImageGraphicsContext(bitmap, &graphics);
+  if (status == Ok && graphics) {
+    status = GdipDrawImageRectI(graphics, image, 0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    GdipDeleteGraphics(graphics);
+  }
+  if (status != Ok || !graphics) {
+    GdipDisposeImage(bitmap);
+    return nullptr;
+  }
   return bitmap;
 }
 
@@ -92,15 +105,18 @@ Bytes SaveImageToBytes(GpImage* image, const Optional<Text>& format) {
   // No encoder for the format gives the all-zero CLSID, under which GDI+ writes nothing.
   const CLSID encoder = ParseGuidText(FindEncoderClsidText(format_text));
   MemoryStream target = CreateStreamFromBytes();
-  Bytes bytes;
-  if (target.Stream) {
-    GdipSaveImageToStream(image, target.Stream, &encoder, nullptr);
-    // The stream grows the block through the same handle, so the handle still holds
-    // everything written.
-    bytes = GlobalMemoryToBytes(target.Memory);
-  }
+  const Bytes bytes = SaveImageToMemoryStream(image, encoder, target);
   ReleaseStreamMemory(target.Memory, target.Stream);
   return bytes;
+}
+
+Bytes SaveImageToMemoryStream(GpImage* image, const CLSID& encoder, const MemoryStream& target) {
+  if (!target.Stream || !target.Memory) return Bytes();
+  // What an encoder wrote before it failed is no picture.
+  if (GdipSaveImageToStream(image, target.Stream, &encoder, nullptr) != Ok) return Bytes();
+  // The stream grows the block through the same handle, so the handle still holds
+  // everything written.
+  return GlobalMemoryToBytes(target.Memory);
 }
 
 bool DisposeImageIfAny(GpImage* image) {

@@ -36,8 +36,11 @@ struct EncoderInfo {
 
 // A new bitmap of the picture's size in PixelFormat32bppARGB with the picture drawn
 // into it; it depends on no stream or memory block. The caller disposes it. nullptr
-// when the bytes do not decode.
+// when the bytes do not decode or GDI+ fails to make or draw the copy.
 Gdiplus::GpBitmap* LoadArgbBitmap(const Bytes& picture);
+// The second half of LoadArgbBitmap: a new PixelFormat32bppARGB bitmap of the
+// image's size with the image drawn into it; nullptr when any step fails.
+Gdiplus::GpBitmap* ArgbCopyOfImage(Gdiplus::GpImage* image);
 // 0 for a null image or when GDI+ gives nothing.
 std::uint32_t QueryImageWidth(Gdiplus::GpImage* image);
 std::uint32_t QueryImageHeight(Gdiplus::GpImage* image);
@@ -47,7 +50,8 @@ Gdiplus::GpStatus LockBitmapBits(Gdiplus::GpBitmap* bitmap, const Gdiplus::Rect&
                                  Gdiplus::BitmapData& data);
 Gdiplus::GpStatus UnlockBitmapBits(Gdiplus::GpBitmap* bitmap, Gdiplus::BitmapData& data);
 // The image encoded by the encoder of `format` (a GUID text, compared exactly), or of
-// the image's raw format when none is given; empty bytes when nothing was written.
+// the image's raw format when none is given; empty bytes when no encoder has the
+// format or the save fails, even part-way.
 Bytes SaveImageToBytes(Gdiplus::GpImage* image, const Optional<Text>& format = {});
 // True when there was an image to dispose.
 bool DisposeImageIfAny(Gdiplus::GpImage* image);
@@ -79,6 +83,10 @@ struct MemoryStream {
 };
 // A stream on a new block holding a copy of the bytes (none: an empty block).
 MemoryStream CreateStreamFromBytes(const Optional<Bytes>& bytes = {});
+// The second half of SaveImageToBytes: the image saved by `encoder` into the
+// target's stream, then everything the target's block holds; empty bytes when the
+// save reports a failure.
+Bytes SaveImageToMemoryStream(Gdiplus::GpImage* image, const CLSID& encoder, const MemoryStream& target);
 // Everything the block holds, as large as GlobalSize reports it.
 Bytes GlobalMemoryToBytes(HGLOBAL memory);
 // Releases the stream, then frees the block; either may be null.

@@ -2,14 +2,18 @@
 // window procedures through which Windows reaches it.
 #include "effects/shadow.h"
 
+#include <algorithm>
+
 namespace {
 
 HWND ShadowWindowOf(HWND window) {
   return static_cast<HWND>(GetPropA(window, kShadowWindowProperty));
 }
 
+// Held to the bound also when read: the property is open to other programs.
 std::int32_t ShadowSizeOf(HWND shadow) {
-  return static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(GetPropA(shadow, kShadowSizeProperty)));
+  const INT_PTR size = reinterpret_cast<INT_PTR>(GetPropA(shadow, kShadowSizeProperty));
+  return static_cast<std::int32_t>(std::clamp<INT_PTR>(size, 0, kMaxShadowSize));
 }
 
 void SetIntegerProperty(HWND window, const char* name, INT_PTR value) {
@@ -40,7 +44,7 @@ std::int32_t SetWindowShadow(HWND window, Optional<Colour> colour, Optional<std:
   HWND shadow = GetShadowWindow(window);
   if (!shadow) return 0;
   SetIntegerProperty(shadow, kShadowColourProperty, static_cast<INT_PTR>(colour.value_or(0)));
-  SetIntegerProperty(shadow, kShadowSizeProperty, size.value_or(5));
+  SetIntegerProperty(shadow, kShadowSizeProperty, std::min(size.value_or(5), kMaxShadowSize));
   UpdateShadowWindow(window);
 
   // Hooked once: a later call only changes colour and size, so the procedure stored

@@ -89,14 +89,16 @@ void RepaintShadowWindow(HWND window, Optional<std::int32_t> width, Optional<std
 
 void DrawShadow(HWND shadow, HDC dc, std::int32_t width, std::int32_t height) {
   const auto colour = static_cast<Colour>(reinterpret_cast<UINT_PTR>(GetPropA(shadow, kShadowColourProperty)));
-  const auto size = static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(GetPropA(shadow, kShadowSizeProperty)));
+  const auto size = static_cast<std::int32_t>(
+      std::clamp<INT_PTR>(reinterpret_cast<INT_PTR>(GetPropA(shadow, kShadowSizeProperty)), 0, kMaxShadowSize));
 
   Gdiplus::GpGraphics* graphics = nullptr;
   flat::GdipCreateFromHDC(dc, &graphics);
   if (const std::int32_t picture_size = ShadowPictureSize(colour, size)) {
     DrawNineGridImage(graphics, ShadowPicture(picture_size), 0, 0, static_cast<float>(width),
                       static_cast<float>(height));
-  } else {
+  } else if (ShadowOutlineStep(size) > 0) {
+    // With a step of 0 every outline is fully transparent: nothing to draw.
     DrawShadowOutlines(graphics, colour, size, width, height);
   }
   flat::GdipDeleteGraphics(graphics);

@@ -17,20 +17,22 @@ struct AccentSettings {
   std::int32_t AnimationId;
 };
 
-// What SetWindowCompositionAttribute reads: which attribute, and its data.
+// What SetWindowCompositionAttribute reads: which attribute, and its data. user32
+// reads the size as a pointer-sized count, so on 64-bit Windows all eight of its
+// bytes are the record's own, never padding left as the compiler found it.
 struct CompositionAttributeData {
   std::int32_t Attribute;
   void* Data;
-  std::int32_t DataSize;
+  SIZE_T DataSize;
 };
 
 // user32 reads these records in the layout of its own pointer size: 12 bytes on
-// 32-bit Windows, 24 with the 64-bit pointer and its alignment.
+// 32-bit Windows, 24 on 64-bit.
 static_assert(sizeof(AccentSettings) == 16, "user32 reads 16 bytes of accent policy");
-static_assert(sizeof(CompositionAttributeData) == (sizeof(void*) == 4 ? 12 : 24),
-              "user32's attribute record");
-static_assert(offsetof(CompositionAttributeData, DataSize) == 2 * sizeof(void*),
-              "DataSize follows the pointer");
+static_assert(sizeof(CompositionAttributeData) == 3 * sizeof(void*), "user32's attribute record");
+static_assert(offsetof(CompositionAttributeData, DataSize) == 2 * sizeof(void*) &&
+                  sizeof(CompositionAttributeData::DataSize) == sizeof(void*),
+              "DataSize fills the last pointer-sized field");
 
 constexpr std::int32_t kAccentPolicyAttribute = 19;
 constexpr std::int32_t kAccentBlurBehind = 3;

@@ -1,16 +1,24 @@
 # Sourced by the scripts: a virtual X display and one wineserver for a whole run.
 
-# start_virtual_display: starts Xvfb on the first free display number and exports
-# DISPLAY; the caller stops it with stop_virtual_display.
+# start_virtual_display: starts Xvfb on a free display number and exports DISPLAY;
+# the caller stops it with stop_virtual_display. Xvfb picks the number itself (it
+# takes the lock file of the first free one) and writes it once it accepts
+# connections, so runs that start at the same time never share a display.
 start_virtual_display() {
-  local n=90
-  while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-  Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  local fifo number=""
+  fifo=$(mktemp -u "${TMPDIR:-/tmp}/xvfb-display.XXXXXX")
+  mkfifo "$fifo" || return 1
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   XVFB_PID=$!
-  export DISPLAY=:$n
-  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && return 0; sleep 0.1; done
-  echo "Xvfb did not start on :$n" >&2
-  return 1
+  # The read ends with the number, or at end of file if Xvfb exits first.
+  read -r -t 120 number <"$fifo" || true
+  rm -f "$fifo"
+  if [ -z "$number" ]; then
+    echo "Xvfb did not start" >&2
+    stop_virtual_display
+    return 1
+  fi
+  export DISPLAY=:$number
 }
 
 stop_virtual_display() {

@@ -25,28 +25,15 @@ fi
 
 INSTALLER_WINEPREFIX="$prefix" "$run" "$setup" >/dev/null 2>&1 &
 installer=$!
-window=""
-for _ in $(seq 200); do
-  window=$(xdotool search --onlyvisible --class setup.exe 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "screenshot-test: the installer showed no window" >&2; exit 1; }
-geometry=$(xdotool getwindowgeometry "$window")
-x=$(sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1/p' <<<"$geometry")
-y=$(sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\2/p' <<<"$geometry")
-size=$(sed -n 's/.*Geometry: \([0-9]*x[0-9]*\).*/\1/p' <<<"$geometry")
+screen=("/usr/bin/python3" "$top/tools/e2e/installer_screen.py")
 # Before the loading timer (1.5 s from the creation of the controls): the first
-# screenshot in which the mapped window shows its first picture.
-for _ in $(seq 10); do
-  import -window root "$out/before-loading.png"
-  /usr/bin/python3 -c 'import sys; from PIL import Image
-im = Image.open(sys.argv[1]).convert("L"); x, y = int(sys.argv[2]), int(sys.argv[3])
-sys.exit(0 if max(im.crop((x, y, x + 857, y + 756)).getdata()) > 0 else 1)' "$out/before-loading.png" "$x" "$y" && break
-  sleep 0.05
-done
-sleep 4
-import -window root "$out/after-loading.png"
+# screenshot in which the installer's own window shows anything.
+placement=$("${screen[@]}" first-picture "$installer" "$out/before-loading.png") ||
+  { echo "screenshot-test: the installer showed no window" >&2; exit 1; }
+read -r x y size <<<"$placement"
+# After the loading animation: page 1 marked in the sidebar and the page area still.
+"${screen[@]}" settled "$installer" 1 "$out/after-loading.png" >/dev/null ||
+  { echo "screenshot-test: the loading animation did not end" >&2; exit 1; }
 
 /usr/bin/python3 - "$out/before-loading.png" "$out/after-loading.png" "$x" "$y" "$size" <<'PY'
 import sys

@@ -93,7 +93,8 @@ int StartArchiveModule() {
 int ExtractArchive(HWND owner_window, const Text& archive_path, const Optional<Text>& password,
                    const Optional<std::vector<ArchiveFileEntry>>& file_list, bool recurse,
                    bool full_paths, const Text& output_folder, Optional<bool> show_dialog,
-                   Optional<archiver::ExtractionCallback> callback, Optional<int> mode) {
+                   Optional<archiver::ExtractionCallback> callback, Optional<int> mode,
+                   Text* error_line) {
   const archiver::ExtractionCallback callback_address = callback.value_or(nullptr);
   const Text command_line =
       wizard::BuildArchiveCommandLine(archive_path, password, file_list, recurse, full_paths, output_folder,
@@ -105,5 +106,6 @@ int ExtractArchive(HWND owner_window, const Text& archive_path, const Optional<T
   std::vector<char> log(wizard::kArchiverLogSize, '\0');
   functions.seven_zip(owner_window, command_line.c_str(), log.data(), static_cast<DWORD>(log.size()));
   functions.kill_owner_window(owner_window);
+  if (error_line) *error_line = wizard::FirstArchiverErrorLine(log.data(), log.size());
   return wizard::ClassifyArchiverLog(wizard::LowerArchiverLog(log.data(), log.size()));
 }

@@ -18,10 +18,11 @@ int StartArchiveModule();
 // 2 "operation aborted", 3 (wizard::ArchiveLibraryUnusable) when 7z.dll beside the
 // installer is not our library and cannot be made so, or cannot be loaded or bound.
 // The callback, when given, is registered for the time of the call and receives the
-// progress notifications on the library's worker thread.
+// progress notifications on the library's worker thread. `error_line`, when given,
+// receives the log's line that names the failure (empty on success).
 int ExtractArchive(HWND owner_window, const Text& archive_path, const Optional<Text>& password,
                    const Optional<std::vector<ArchiveFileEntry>>& file_list, bool recurse,
                    bool full_paths, const Text& output_folder,
                    Optional<bool> show_dialog = std::nullopt,
                    Optional<archiver::ExtractionCallback> callback = std::nullopt,
-                   Optional<int> mode = std::nullopt);
+                   Optional<int> mode = std::nullopt, Text* error_line = nullptr);

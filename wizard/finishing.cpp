@@ -7,6 +7,7 @@
 #include "wizard/main_window.h"
 #include "shell/file_association.h"
 #include "shell/shell_open.h"
+#include "wizard/own_run.h"
 #include "wizard/page_transitions.h"
 #include "wizard/taskbar_forwarders.h"
 
@@ -26,6 +27,9 @@ Text ProgramPath() { return InstallFolder() + kProgramFileSuffix; }
 bool Ticked(const char* box) { return ReadInt(Control(box), CheckBoxChecked) == 1; }
 
 void OnProgressNextButtonClick() {
+  static bool under_way = false;
+  const OwnRun run(under_way);
+  if (!run.Entered()) return;
   SetTaskbarProgressState(GetUnit("MainWindow"), 0);
   CreateShortcut(GetSpecialFolder(3) + kLinkFileName, ProgramPath(), std::nullopt, std::nullopt,
                  InstallFolder());
@@ -38,6 +42,9 @@ void OnProgressNextButtonClick() {
 // The precedence is web site, then program, then folder: not the boxes' order on the
 // page.
 void OnFinishButtonClick() {
+  static bool under_way = false;
+  const OwnRun run(under_way);
+  if (!run.Entered()) return;
   if (Ticked("选择框EX3")) {
     ShellOpen(kMakerWebAddress);
   } else if (Ticked("选择框EX5")) {

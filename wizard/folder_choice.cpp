@@ -8,7 +8,9 @@
 #include "platform/runtime/runtime.h"
 #include "wizard/core/disk_space.h"
 #include "wizard/globals.h"
+#include "wizard/install_run.h"
 #include "wizard/main_window.h"
+#include "wizard/own_run.h"
 #include "wizard/page_transitions.h"
 
 using namespace runtime;
@@ -45,6 +47,9 @@ void ShowDefaultOption(Colour enough_colour, Colour short_colour) {
 }
 
 void OnInfoNextButtonClick() {
+  static bool under_way = false;
+  const OwnRun run(under_way);
+  if (!run.Entered()) return;
   SlideToPage(2, "标签EX2", "标签EX3", 40, true);
   ProductPromptName = "Ossel测试";
   DefaultInstallPath = kDefaultInstallPath;
@@ -66,24 +71,50 @@ void ChooseDefaultFolder() {
                                                                    : DefaultInstallPath);
 }
 
+bool DefaultOptionTicked() { return ReadInt(Control("选择框EX1"), CheckBoxChecked) == 1; }
+
+// The custom option with the folder picked last: ticked, shown, and the install
+// folder. With no folder ever picked there is no custom folder to install into, so
+// the default one is chosen and shows as such.
+void ShowCustomChoice() {
+  CustomInstallPath = ReadText(Control("标签EX14"), LabelText);
+  if (CustomInstallPath == kCustomPathPlaceholder) {
+    ChooseDefaultFolder();
+    return;
+  }
+  Write(Control("选择框EX2"), CheckBoxChecked, true);
+  Write(Control("选择框EX1"), CheckBoxChecked, false);
+  Write(Control("编辑框EX2"), EditText, CustomInstallPath);
+  ShowDriveSpace(CustomInstallPath, kCustomDisplay, kLightGreen, kOrange);
+}
+
+// The browser has no owner, so MainWindow stays usable while it is open: the user may
+// tick the default option, open another browser or start the install meanwhile. When
+// it closes, the page is made to agree with itself again: the ticked option, its
+// labels and space, and the install folder in 编辑框EX2 name the same folder.
 void ChooseCustomFolder() {
   Write(Control("选择框EX2"), CheckBoxChecked, true);
   Write(Control("选择框EX1"), CheckBoxChecked, false);
   const Text prompt = "你想将〝" + ProductPromptName + "〞安装到哪个文件夹";
   const Text folder = BrowseForFolder(std::nullopt, prompt, false, std::nullopt);
-  if (folder != "\\") {
-    Write(Control("标签EX14"), LabelText, folder + "korvenith");
-  }
-  CustomInstallPath = ReadText(Control("标签EX14"), LabelText);
-  if (CustomInstallPath == kCustomPathPlaceholder) {
-    // Cancelled before any folder was ever picked: there is no custom folder to
-    // install into, so the default one stays chosen and shows as such.
-    ChooseDefaultFolder();
+  if (InstallRunStarted()) {
+    // The run took its folder when it began and the finishing steps point the
+    // shortcut and the association there: a late pick cannot move it. The ticks
+    // follow the folder the run uses.
+    const bool custom = ReadText(Control("编辑框EX2"), EditText) == ReadText(Control("标签EX14"), LabelText);
+    Write(Control("选择框EX2"), CheckBoxChecked, custom);
+    Write(Control("选择框EX1"), CheckBoxChecked, !custom);
     return;
   }
-  // After a cancel the folder picked last stays the install folder.
-  Write(Control("编辑框EX2"), EditText, CustomInstallPath);
-  ShowDriveSpace(CustomInstallPath, kCustomDisplay, kLightGreen, kOrange);
+  if (folder != "\\") {
+    Write(Control("标签EX14"), LabelText, folder + "korvenith");
+  } else if (DefaultOptionTicked()) {
+    // Cancelled after the default option was ticked meanwhile: that choice is the
+    // user's last word, and its own handler has already shown it.
+    return;
+  }
+  // A pick, or a cancel that keeps the folder picked last.
+  ShowCustomChoice();
 }
 
 void OnDefaultFolderCheckClick() { ChooseDefaultFolder(); }
@@ -108,6 +139,8 @@ DriveTotals QueryDriveTotals(const Text& path) {
 }
 
 }  // namespace
+
+FolderBrowserFunction FolderBrowser = &SHBrowseForFolderA;
 
 Bytes PathToWideBytes(const Text& text) {
   const int units = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
@@ -137,7 +170,7 @@ Text BrowseForFolder(Optional<HWND> owner, Optional<Text> prompt, Optional<bool>
   info.pszDisplayName = display_name;
   info.lpszTitle = title.c_str();
   info.ulFlags = 0x77 | (include_files.value_or(false) ? BIF_BROWSEINCLUDEFILES : 0);
-  PIDLIST_ABSOLUTE item = SHBrowseForFolderA(&info);
+  PIDLIST_ABSOLUTE item = FolderBrowser(&info);
 
   Optional<Text> item_path;
   if (item) {

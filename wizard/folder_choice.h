@@ -2,12 +2,19 @@
 #pragma once
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdint>
 
 #include "platform/common/types.h"
 
 namespace wizard {
+
+// The shell's folder browser as BrowseForFolder calls it. The product keeps
+// SHBrowseForFolderA; tests put a stand-in here to pick, cancel, or click on
+// MainWindow while "the browser" is open, as a user can with the real one.
+using FolderBrowserFunction = PIDLIST_ABSOLUTE(WINAPI*)(LPBROWSEINFOA info);
+extern FolderBrowserFunction FolderBrowser;
 
 // The shell's folder browser. A picked folder ends in exactly one backslash; a
 // cancel, or an item the installer cannot use, gives "\" alone.

@@ -1,18 +1,9 @@
 // The program's globals and their creation and clean-up.
 #include "wizard/globals.h"
 
-#if __has_include("effects/memory_image.h")
-#include "effects/memory_image.h"
-#define HAVE_MEMORY_IMAGE 1
-#endif
-#if __has_include("effects/blur_layer.h")
 #include "effects/blur_layer.h"
-#define HAVE_BLUR_LAYER 1
-#endif
-#if __has_include("shell/taskbar_progress.h")
+#include "effects/memory_image.h"
 #include "shell/taskbar_progress.h"
-#define HAVE_TASKBAR_PROGRESS 1
-#endif
 
 ULONG_PTR GdiplusTokenB = 0;
 ULONG_PTR GdiplusTokenA = 0;
@@ -47,33 +38,21 @@ void DestroyObject(Object*& object) {
 }  // namespace
 
 void CreateGlobalObjects() {
-#ifdef HAVE_MEMORY_IMAGE
   ShadowImage5 = new MemoryImage();
   ShadowImage10 = new MemoryImage();
-#endif
-#ifdef HAVE_BLUR_LAYER
   SnapshotBlur = new BlurLayer();
   SnapshotBlur->Construct();
-#endif
-#ifdef HAVE_TASKBAR_PROGRESS
   TaskbarObject = new TaskbarProgress();
   TaskbarObject->Construct();
-#endif
 }
 
 void CleanUpGlobals() {
   FreeText(ProductPromptName);
   FreeText(CustomInstallPath);
-#ifdef HAVE_MEMORY_IMAGE
   DestroyObject(ShadowImage5);
   DestroyObject(ShadowImage10);
-#endif
-#ifdef HAVE_BLUR_LAYER
   DestroyObject(SnapshotBlur);
-#endif
   FreeText(DefaultInstallPath);
-#ifdef HAVE_TASKBAR_PROGRESS
   DestroyObject(TaskbarObject);
-#endif
   FreeText(ArchivePassword);
 }

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/commands.h"
 #include "platform/runtime/runtime.h"
 #include "wizard/archive_module.h"
 #include "wizard/core/install_progress.h"
 #include "wizard/globals.h"
 #include "wizard/main_window.h"
 #include "wizard/page_transitions.h"
+#include "wizard/payload_archive.h"
 #include "wizard/spinner.h"
 #include "wizard/taskbar_forwarders.h"
 
@@ -21,44 +21,79 @@ using namespace runtime;
 namespace wizard {
 namespace {
 
-// Whether a notification of this run has reached 100 %: a run that ends without one
-// has failed, and the page must then say so and let the user leave.
-bool completion_shown = false;
+enum class RunState { NotStarted, UnderWay, Succeeded, Failed };
+RunState run_state = RunState::NotStarted;
+// The percentage last shown in this run; -1 before the first notification.
+int shown_percentage = -1;
+
+constexpr const char* kPayloadUnusable = "临时文件夹中的安装包无法写入或已被改动";
+constexpr const char* kLibraryUnusable = "解压组件 7z.dll 无法使用";
+constexpr const char* kNoCause = "文件未能全部解压";
+
+void ShowPercentage(int percentage) {
+  shown_percentage = percentage;
+  Unit& bar = Control("进度条EX3");
+  Write(bar, ProgressPosition, percentage);
+  Write(Control("标签EX19"), LabelText, std::to_string(percentage) + " %");
+  SetTaskbarProgressValue(GetUnit("MainWindow"), ReadInt(bar, ProgressPosition), ReadInt(bar, ProgressMaximum));
+}
 
 void ShowCompletion() {
-  completion_shown = true;
+  run_state = RunState::Succeeded;
+  if (shown_percentage != 100) ShowPercentage(100);  // an archive with nothing to write
   Write(Control("标签EX21"), LabelText, "完成安装");
   Write(Control("按钮EX5"), ButtonVisible, true);
   StopSpinner();
 }
 
+// The run stopped short or wrote what it should not have been given: say so with the
+// cause, stop the spinner and let the user leave by the close button. The button to
+// go on stays hidden, so no shortcut and no association point at a missing program.
+void ShowFailure(const Text& cause) {
+  run_state = RunState::Failed;
+  if (shown_percentage < 0) ShowPercentage(0);
+  Write(Control("标签EX20"), LabelText, "安装失败");
+  Write(Control("标签EX21"), LabelText, "安装失败：" + (cause.empty() ? Text(kNoCause) : cause));
+  StopSpinner();
+  SetTaskbarProgressState(GetUnit("MainWindow"), 0);
+  Write(Control("关闭"), ButtonDisabled, false);
+}
+
 void DisableCloseButton() { Write(Control("关闭"), ButtonDisabled, true); }
 
 void OnInstallButtonClick() {
+  // A second click during the slide or the extraction does nothing: one run writes
+  // the folder, and its end alone decides what the page shows.
+  if (run_state == RunState::UnderWay) return;
+  run_state = RunState::UnderWay;
+  shown_percentage = -1;
   SlideToPage(3, "标签EX3", "标签EX4", 13, false, &DisableCloseButton);
   Write(Control("标签EX21"), LabelText, "开始安装..请稍后...");
   Write(Control("标签EX21"), LabelText, "解压文件到：" + ReadText(Control("编辑框EX2"), EditText));
   StartSpinner();
-  completion_shown = false;
   // An earlier installation is not cleared: the archiver writes over its files, and no
   // folder is removed that the user did not choose to give up.
   std::vector<ArchiveFileEntry> files(1);
   files[0].Name = "*";
   const Text archive = PayloadArchivePath();
   const Text output = ReadText(Control("编辑框EX2"), EditText);
-  const int result = ExtractArchive(nullptr, archive, ArchivePassword, files, false, true, output,
-                                    false, &ExtractionCallbackEntry, std::nullopt);
-  RemoveFile(PayloadArchivePath());
-  if (!completion_shown) {
-    if (result == 0) {
-      ShowCompletion();  // an archive with nothing to write: done all the same
-    } else {
-      // The archiver stopped short: say so, stop the spinner and let the user leave
-      // through the close button rather than stranding them on this page.
-      Write(Control("标签EX21"), LabelText, "安装失败：文件未能全部解压，请关闭后重试");
-      StopSpinner();
-      Write(Control("关闭"), ButtonDisabled, false);
-    }
+  // The archiver reads the file by name; the file has been held against change since
+  // it was written, and its bytes are proven to be ours before the archiver may read
+  // them into a folder that the installer writes with its rights.
+  Text cause;
+  int result = ArchiveFailed;
+  if (PayloadArchiveIsIntact()) {
+    result = ExtractArchive(nullptr, archive, ArchivePassword, files, false, true, output, false,
+                            &ExtractionCallbackEntry, std::nullopt, &cause);
+  } else {
+    cause = kPayloadUnusable;
+  }
+  RemovePayloadArchive();
+  if (result == ArchiveLibraryUnusable && cause.empty()) cause = kLibraryUnusable;
+  if (result == ArchiveSucceeded) {
+    ShowCompletion();
+  } else {
+    ShowFailure(cause);
   }
 }
 
@@ -66,18 +101,24 @@ HandlerRegistration install_click("OnInstallButtonClick", &OnInstallButtonClick)
 
 }  // namespace
 
+void ResetInstallRun() {
+  run_state = RunState::NotStarted;
+  shown_percentage = -1;
+}
+
+bool InstallRunStarted() { return run_state != RunState::NotStarted; }
+bool InstallRunFailed() { return run_state == RunState::Failed; }
+
 int OnExtractionProgress(HWND, UINT, UINT, const void* record) {
   if (record == nullptr) return 1;
   std::uint32_t file_size = 0, write_size = 0;
   std::memcpy(&file_size, static_cast<const char*>(record) + 0, 4);
   std::memcpy(&write_size, static_cast<const char*>(record) + 4, 4);
   const int percentage = ComputeInstallPercentage(write_size, file_size);
-  Unit& bar = Control("进度条EX3");
-  Write(bar, ProgressPosition, percentage);
-  Write(Control("标签EX19"), LabelText, std::to_string(percentage) + " %");
-  SetTaskbarProgressValue(GetUnit("MainWindow"), ReadInt(bar, ProgressPosition), ReadInt(bar, ProgressMaximum));
+  ShowPercentage(percentage);
   if (percentage == 50) Write(Control("标签EX21"), LabelText, "已安装 50% 请稍后....");
-  if (percentage == 100) ShowCompletion();
+  // 100 % says the archiver has come to the end of its total, not that every entry was
+  // written: the completion waits for its result (OnInstallButtonClick).
   return 1;
 }
 

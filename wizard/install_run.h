@@ -11,8 +11,16 @@ namespace wizard {
 BOOL CALLBACK ExtractionCallbackEntry(HWND window, UINT message, UINT state,
                                       archiver::ExtractionRecord* record);
 
+// Where the window's one install run stands: a new MainWindow has none yet.
+void ResetInstallRun();
+// The run has begun (it may have ended): the install folder is fixed from then on.
+bool InstallRunStarted();
+// The run has ended without installing everything; page 3 then lets the user leave.
+bool InstallRunFailed();
+
 // Turns one archiver notification into the page-3 display; always 1, so the
-// archiver never cancels. Runs on the GUI thread.
+// archiver never cancels. Runs on the GUI thread. A notification at 100 % shows the
+// percentage only: whether the run succeeded is known when the archiver returns.
 int OnExtractionProgress(HWND window, UINT message, UINT state, const void* record);
 
 }  // namespace wizard

@@ -8,6 +8,7 @@
 #include "platform/runtime/runtime.h"
 #include "wizard/main_window.h"
 #include "wizard/globals.h"
+#include "wizard/own_run.h"
 
 using namespace runtime;
 
@@ -33,6 +34,9 @@ void MovePageArea(int amount) {
 }
 
 void OnBackButtonClick() {
+  static bool under_way = false;
+  const OwnRun run(under_way);
+  if (!run.Entered()) return;
   if (ReadInt(Control("选择夹EX1"), TabCurrentPage) != 2) return;
   SlideToPage(1, "标签EX3", "标签EX2", 13, false);
 }

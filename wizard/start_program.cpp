@@ -6,12 +6,8 @@
 #include <gdiplus.h>
 
 #include "platform/runtime/runtime.h"
-#include "wizard/globals.h"
-
-#if __has_include("wizard/archive_module.h")
 #include "wizard/archive_module.h"
-#define HAVE_ARCHIVE_MODULE 1
-#endif
+#include "wizard/globals.h"
 
 namespace {
 
@@ -63,9 +59,7 @@ int StartProgram() {
   runtime::RegisterExitRoutine(&CleanUpGlobals);
   StartModuleA();
   StartModuleB();
-#ifdef HAVE_ARCHIVE_MODULE
   StartArchiveModule();
-#endif
   runtime::LoadStartupWindow("StartupWindow");
   runtime::RunMessageLoop();
   return 0;

@@ -45,6 +45,12 @@ NineGridInset DefaultNineGridInset(float source_width, float source_height);
 NineGridPieces LayoutNineGrid(float x, float y, float width, float height, float source_width,
                               float source_height, const NineGridInset& inset);
 
+// The largest shadow size held. From 151 on the outlines' alpha step is 0 and nothing
+// shows, so every larger size is that same invisible shadow on an ever larger window:
+// at 700 pixels one repaint of a 60 x 40 window took over a minute, and at 1,500 the
+// process died. A larger size is held as this one.
+constexpr std::int32_t kMaxShadowSize = 151;
+
 // Alpha step between two neighbouring outlines of a shadow `size` pixels wide:
 // 100 ÷ size up to 8, 150 ÷ size from 9, truncated; 0 for a size below 1.
 std::int32_t ShadowOutlineStep(std::int32_t size);

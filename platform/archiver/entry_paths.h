@@ -1,5 +1,6 @@
 // Names inside an archive: splitting them into folders, refusing those that would
-// land outside the output folder, and matching them against the command's masks.
+// land outside the output folder or that Windows cannot handle as files, and matching
+// them against the command's masks.
 // Portable, over UTF-16 names as the 7z headers store them.
 #pragma once
 
@@ -19,6 +20,8 @@ enum class EntryPathVerdict {
   Absolute,  // begins with a separator (root or network path)
   Drive,     // holds a ':' (a drive, or a stream of another file)
   Parent,    // a ".." part climbs out of the output folder
+  Device,    // a part that Windows reserves for a device (CON, NUL, COM1.txt ...)
+  TrailingDotOrSpace,  // a part ending in '.' or ' ', which Windows drops from names
 };
 EntryPathVerdict CheckEntryPath(const std::u16string& name);
 // For the log: "absolute path", ...; empty for Ok.

@@ -79,14 +79,16 @@ std::string ModeText(const std::string& method) {
 }
 
 // Receives the decoded entries and turns them into files, notifications and log
-// lines. Failures of single entries are logged and the run goes on.
+// lines. Failures of single entries are logged and the run goes on, except a failed
+// write, which stops it: the disk is full or the file went away, and what follows
+// would fail the same way.
 class ExtractionSink : public sevenzip::Sink {
  public:
   ExtractionSink(ExtractionJob& job, const sevenzip::Archive& archive,
                  const std::vector<bool>& selected, const std::wstring& output_root,
                  std::uint64_t total)
       : job_(job), archive_(archive), selected_(selected), output_root_(output_root),
-        total_(total), step_(std::max<std::uint64_t>(total / kProgressSteps, 1)) {
+        output_(output_root), total_(total), step_(std::max<std::uint64_t>(total / kProgressSteps, 1)) {
     std::memset(&record_, 0, sizeof record_);
     const RecordSizes sizes = ComputeRecordSizes(total_, 0);
     record_.File.FileSize = sizes.file_size;
@@ -121,8 +123,9 @@ class ExtractionSink : public sevenzip::Sink {
     if (job_.progress_window) job_.progress_window->Update(done_, total_, stored);
     if (entry.is_directory) {
       if (!job_.command.full_paths) return Continue();
-      if (!CreateFolderChain(destination)) {
-        Fail("cannot create folder " + WideToAnsi(destination) + ": " + SystemMessage(GetLastError()));
+      std::string error;
+      if (!output_.EnterFolder(destination, &error)) {
+        Fail(error);
       } else {
         folders_.push_back({destination, entry});
       }
@@ -141,11 +144,15 @@ class ExtractionSink : public sevenzip::Sink {
       if (current_.active) piece = static_cast<std::size_t>(std::min<std::uint64_t>(piece, BytesToNextStep()));
       if (current_.file != INVALID_HANDLE_VALUE) {
         DWORD written = 0;
-        if (!WriteFile(current_.file, bytes, static_cast<DWORD>(piece), &written, nullptr) ||
-            written != piece) {
-          const DWORD code = GetLastError();
+        const bool wrote = WriteFile(current_.file, bytes, static_cast<DWORD>(piece), &written, nullptr) != 0;
+        if (!wrote || written != piece) {
+          // A short write sets no error code: the one left over would be a stale one.
+          const std::string cause = !wrote ? SystemMessage(GetLastError())
+                                           : "only " + std::to_string(written) + " of " +
+                                                 std::to_string(piece) + " bytes were written";
           DiscardOpenFile();
-          Fail("cannot write " + WideToAnsi(current_.destination) + ": " + SystemMessage(code));
+          Fail("cannot write " + WideToAnsi(current_.destination) + ": " + cause);
+          return Result::ErrorWrite;
         }
       }
       if (current_.active) {
@@ -179,18 +186,22 @@ class ExtractionSink : public sevenzip::Sink {
 
   bool Progress(std::uint64_t) override { return !Cancelled(); }
 
-  // After the reader has returned: folder times (their files are written by now),
-  // then the last notification at the full total.
-  void Finish(bool aborted) {
+  // After the reader has returned: folder times (their files are written by now).
+  void Finish() {
     DiscardOpenFile();
+    output_.Release();
     for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) {
       ApplyFolderAttributes(folder->path, folder->entry);
     }
-    if (aborted) return;
+  }
+
+  // The last notification, at the full total, for a run that wrote everything. A
+  // run that failed never sends it: a caller reading 100 % as "done" would show a
+  // finished install that is not there.
+  void NotifyTotal() {
+    if (total_ == 0) return;
     done_ = total_;
-    if (total_ > 0 && !(last_state_ == ExtractInProcess && notified_done_ == total_)) {
-      NotifyProgress();
-    }
+    NotifyProgress();
   }
 
   bool Cancelled() const { return cancelled_ || job_.cancel.load(); }
@@ -259,22 +270,14 @@ class ExtractionSink : public sevenzip::Sink {
   void OpenOutputFile(const sevenzip::Entry& entry, const std::wstring& destination) {
     // The output folder itself exists by now; only folders below it may be missing.
     const std::wstring parent = destination.substr(0, destination.rfind(L'\\'));
-    if (parent.size() > output_root_.size() && !CreateFolderChain(parent)) {
-      Fail("cannot create folder " + WideToAnsi(parent) + ": " + SystemMessage(GetLastError()));
+    std::string error;
+    if (!output_.EnterFolder(parent, &error)) {
+      Fail(error);
       return;
     }
-    const std::wstring long_path = LongPath(destination);
-    // An existing file is replaced, even a read-only or hidden one, which
-    // CREATE_ALWAYS would refuse.
-    const DWORD existing = GetFileAttributesW(long_path.c_str());
-    if (existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY) &&
-        (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))) {
-      SetFileAttributesW(long_path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
-    const HANDLE file = CreateFileW(long_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = output_.CreateFileAt(destination, &error);
     if (file == INVALID_HANDLE_VALUE) {
-      Fail("cannot create file " + WideToAnsi(destination) + ": " + SystemMessage(GetLastError()));
+      Fail(error);
       return;
     }
     current_.file = file;
@@ -299,9 +302,9 @@ class ExtractionSink : public sevenzip::Sink {
   // A file that is not complete does not stay behind looking complete.
   void DiscardOpenFile() {
     if (current_.file == INVALID_HANDLE_VALUE) return;
-    CloseHandle(current_.file);
+    const HANDLE file = current_.file;
     current_.file = INVALID_HANDLE_VALUE;
-    if (!DeleteFileW(LongPath(current_.destination).c_str())) {
+    if (!DeleteOpenFile(file, current_.destination)) {
       job_.log.Error("cannot remove the incomplete file " + WideToAnsi(current_.destination) +
                      ": " + SystemMessage(GetLastError()));
     }
@@ -310,9 +313,11 @@ class ExtractionSink : public sevenzip::Sink {
   void ApplyFolderAttributes(const std::wstring& path, const sevenzip::Entry& entry) {
     const std::wstring long_path = LongPath(path);
     if (entry.has_mtime) {
+      // A link put in the folder's place since is changed itself, never its target.
       const HANDLE folder = CreateFileW(long_path.c_str(), FILE_WRITE_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                        nullptr);
       if (folder != INVALID_HANDLE_VALUE) {
         FILETIME time{static_cast<DWORD>(entry.mtime), static_cast<DWORD>(entry.mtime >> 32)};
         SetFileTime(folder, nullptr, nullptr, &time);
@@ -337,10 +342,11 @@ class ExtractionSink : public sevenzip::Sink {
 
   void AddDone(std::uint64_t bytes) { done_ = std::min(total_, done_ + bytes); }
 
-  // A progress notification once the bytes since the last one reach a step.
+  // A progress notification once the bytes since the last one reach a step. The
+  // whole total waits for NotifyTotal, when the run is known to have succeeded.
   bool Progressed() {
     if (Cancelled()) return false;
-    if (done_ - notified_done_ >= step_) return NotifyProgress();
+    if (done_ - notified_done_ >= step_ && done_ < total_) return NotifyProgress();
     return true;
   }
 
@@ -354,7 +360,6 @@ class ExtractionSink : public sevenzip::Sink {
   }
 
   bool Notify(ExtractionState state, ExtractionRecord* record) {
-    last_state_ = state;
     if (!job_.command.hide || job_.callback == nullptr) return !Cancelled();
     // The callback may keep the record's address no longer than the call, and may
     // write into it: it gets a copy.
@@ -367,11 +372,11 @@ class ExtractionSink : public sevenzip::Sink {
   const sevenzip::Archive& archive_;
   const std::vector<bool>& selected_;
   const std::wstring output_root_;
+  OutputTree output_;
   const std::uint64_t total_;
   const std::uint64_t step_;
   std::uint64_t done_ = 0;
   std::uint64_t notified_done_ = 0;
-  ExtractionState last_state_ = ExtractOpen;
   ExtractionRecord record_;
   Current current_;
   std::vector<Folder> folders_;
@@ -439,8 +444,10 @@ void Extract(ExtractionJob& job) {
     NotifyEnd(job);
     return;
   }
+  // Others may hold the archive open for writing, as a caller that keeps it locked
+  // against replacement during the run does; it is only read here.
   const HANDLE file = CreateFileW(LongPath(FullPath(archive_path)).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     job.log.Error("cannot open the archive " + job.command.archive + ": " + SystemMessage(GetLastError()));
@@ -478,13 +485,14 @@ void Extract(ExtractionJob& job) {
     ran = true;
   }
   const bool aborted = sink.Cancelled() || extracted == Result::Aborted;
-  sink.Finish(aborted);
+  sink.Finish();
   if (ran && !aborted && extracted != Result::Ok && sink.EntriesFailed() == 0) {
     // A failure the sink did not see entry by entry: truncated or damaged streams.
     job.log.Error(std::string("the archive is damaged: ") + sevenzip::Result_Name(extracted) +
                   (archive.error_text.empty() ? "" : " (" + archive.error_text + ")"));
   }
   sevenzip::Archive_Close(archive);
+  if (!aborted && extracted == Result::Ok && job.log.ErrorCount() == 0) sink.NotifyTotal();
 
   if (aborted) {
     Abort(job);
@@ -501,6 +509,8 @@ void Extract(ExtractionJob& job) {
 void RunExtraction(ExtractionJob& job) {
   try {
     Extract(job);
+    // Whatever logged an error, the caller that reads only the result sees a failure.
+    if (job.result == SevenZipSucceeded && job.log.ErrorCount() > 0) job.result = SevenZipFailed;
   } catch (const std::bad_alloc&) {
     job.log.Error("out of memory");
     job.result = SevenZipFailed;

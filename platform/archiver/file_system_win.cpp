@@ -99,6 +99,139 @@ bool CreateFolderChain(const std::wstring& full) {
   return IsDirectory(LongPath(full));
 }
 
+namespace {
+
+bool IsLink(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+std::string LinkRefused(const std::wstring& path) {
+  return WideToAnsi(path) + " is a link (junction or symbolic link): nothing is written through it";
+}
+
+}  // namespace
+
+OutputTree::OutputTree(std::wstring root) : root_(std::move(root)) {
+  // A drive root keeps its separator; every other path is joined with one.
+  if (!root_.empty() && root_.back() == L'\\') root_.pop_back();
+}
+
+void OutputTree::Release() {
+  for (auto folder = held_.rbegin(); folder != held_.rend(); ++folder) CloseHandle(folder->handle);
+  held_.clear();
+}
+
+bool OutputTree::EnterFolder(const std::wstring& folder, std::string* error) {
+  if (folder.size() <= root_.size() || folder.compare(0, root_.size(), root_) != 0 ||
+      folder[root_.size()] != L'\\') {
+    // The root itself: it is used as the caller named it.
+    if (folder == root_ || folder == root_ + L"\\") return true;
+    *error = "cannot create folder " + WideToAnsi(folder) + ": it lies outside the output folder";
+    return false;
+  }
+  // Walk down from the root; folders already held for the last path are kept.
+  std::size_t depth = 0;
+  std::size_t position = root_.size();
+  while (position != std::wstring::npos) {
+    const std::size_t next = folder.find(L'\\', position + 1);
+    const std::wstring path = folder.substr(0, next);
+    position = next;
+    if (depth < held_.size() && held_[depth].path == path) {
+      ++depth;
+      continue;
+    }
+    while (held_.size() > depth) {
+      CloseHandle(held_.back().handle);
+      held_.pop_back();
+    }
+    if (!OpenFolder(path, error)) return false;
+    ++depth;
+  }
+  while (held_.size() > depth) {
+    CloseHandle(held_.back().handle);
+    held_.pop_back();
+  }
+  return true;
+}
+
+bool OutputTree::OpenFolder(const std::wstring& path, std::string* error) {
+  const std::wstring long_path = LongPath(path);
+  DWORD attributes = GetFileAttributesW(long_path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (!CreateDirectoryW(long_path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+      *error = "cannot create folder " + WideToAnsi(path) + ": " + SystemMessage(GetLastError());
+      return false;
+    }
+    attributes = GetFileAttributesW(long_path.c_str());
+  }
+  if (IsLink(attributes)) {
+    *error = LinkRefused(path);
+    return false;
+  }
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    *error = "cannot create folder " + WideToAnsi(path) + ": a file of that name is in the way";
+    return false;
+  }
+  // Opened as itself, never followed; what is open is checked again, since the
+  // name may have changed since it was looked at.
+  const HANDLE handle = CreateFileW(long_path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *error = "cannot open folder " + WideToAnsi(path) + ": " + SystemMessage(GetLastError());
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(handle, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+      !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    CloseHandle(handle);
+    *error = LinkRefused(path);
+    return false;
+  }
+  held_.push_back({path, handle});
+  return true;
+}
+
+HANDLE OutputTree::CreateFileAt(const std::wstring& path, std::string* error) {
+  const std::wstring long_path = LongPath(path);
+  const DWORD existing = GetFileAttributesW(long_path.c_str());
+  if (IsLink(existing)) {
+    *error = LinkRefused(path);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (existing != INVALID_FILE_ATTRIBUTES) {
+    if (existing & FILE_ATTRIBUTE_DIRECTORY) {
+      *error = "cannot create file " + WideToAnsi(path) + ": a folder of that name is in the way";
+      return INVALID_HANDLE_VALUE;
+    }
+    // The old file goes first and the new one is made afresh, so that the write
+    // lands in a file of our own, never in one that shares its data with another
+    // name. Read-only, hidden and system files are replaced too.
+    if (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) {
+      SetFileAttributesW(long_path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    if (!DeleteFileW(long_path.c_str())) {
+      *error = "cannot replace file " + WideToAnsi(path) + ": " + SystemMessage(GetLastError());
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  const HANDLE file = CreateFileW(long_path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *error = "cannot create file " + WideToAnsi(path) + ": " + SystemMessage(GetLastError());
+  }
+  return file;
+}
+
+bool DeleteOpenFile(HANDLE file, const std::wstring& path) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  const bool marked = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+  CloseHandle(file);
+  return marked || DeleteFileW(LongPath(path).c_str()) != 0;
+}
+
 FileSource::FileSource(HANDLE file) : file_(file) {
   LARGE_INTEGER size{};
   if (GetFileSizeEx(file_, &size)) size_ = static_cast<std::uint64_t>(size.QuadPart);

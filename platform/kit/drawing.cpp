@@ -10,6 +10,7 @@
 #include "platform/kit/core/font_faces.h"
 #include "platform/kit/core/skins.h"
 #include "platform/runtime/commands.h"
+#include "platform/runtime/core/bmp.h"
 
 namespace kit {
 namespace {
@@ -55,8 +56,35 @@ std::wstring Widen(const Text& text) {
   return wide;
 }
 
+namespace {
+
+// A 24-bit BMP, which the title strip is given at every step of a slide, is read here:
+// GDI+ would take longer to find its decoder than this takes to copy the pixels.
+PicturePtr DecodeBmp24Picture(const Bytes& bytes) {
+  runtime::Bmp24Pixels pixels;
+  if (!runtime::DecodeBmp24(bytes, pixels)) return nullptr;
+  auto copy = std::make_shared<Gdiplus::Bitmap>(pixels.width, pixels.height, PixelFormat32bppPARGB);
+  if (copy->GetLastStatus() != Gdiplus::Ok) return nullptr;
+  Gdiplus::BitmapData data{};
+  data.Width = static_cast<UINT>(pixels.width);
+  data.Height = static_cast<UINT>(pixels.height);
+  data.Stride = pixels.width * 4;
+  data.PixelFormat = PixelFormat32bppPARGB;
+  data.Scan0 = pixels.pixels.data();
+  const Gdiplus::Rect all(0, 0, pixels.width, pixels.height);
+  if (copy->LockBits(&all, Gdiplus::ImageLockModeWrite | Gdiplus::ImageLockModeUserInputBuf, PixelFormat32bppPARGB,
+                     &data) != Gdiplus::Ok) {
+    return nullptr;
+  }
+  copy->UnlockBits(&data);
+  return copy;
+}
+
+}  // namespace
+
 PicturePtr DecodePicture(const Bytes& bytes) {
   if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return nullptr;
+  if (PicturePtr bmp = DecodeBmp24Picture(bytes)) return bmp;
   IStream* stream = SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size()));
   if (!stream) return nullptr;
   PicturePtr copy;
@@ -103,6 +131,27 @@ PicturePtr ResourcePicture(const std::string& name) {
 PicturePtr SkinPicture(const std::string& skin, const char* state) {
   if (skin.empty()) return nullptr;
   return ResourcePicture(SkinPictureName(skin, state));
+}
+
+bool Look::Make(int new_width, int new_height) {
+  Clear();
+  if (new_width <= 0 || new_height <= 0 || new_width > 16384 || new_height > 16384) return false;
+  pixels.assign(static_cast<std::size_t>(new_width) * new_height, 0);
+  bitmap = std::make_unique<Gdiplus::Bitmap>(new_width, new_height, new_width * 4, PixelFormat32bppPARGB,
+                                             reinterpret_cast<BYTE*>(pixels.data()));
+  if (bitmap->GetLastStatus() != Gdiplus::Ok) {
+    Clear();
+    return false;
+  }
+  width = new_width;
+  height = new_height;
+  return true;
+}
+
+void Look::Clear() {
+  bitmap.reset();
+  pixels.clear();
+  width = height = 0;
 }
 
 Box ToBox(const RECT& rect) { return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}; }

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/common/types.h"
 #include "platform/kit/core/geometry.h"
@@ -19,6 +20,19 @@
 namespace kit {
 
 using PicturePtr = std::shared_ptr<Gdiplus::Bitmap>;
+
+// A picture whose premultiplied pixels are the kit's own: GDI+ draws into it through
+// `bitmap`, and composition copies and blends the pixels without GDI+.
+struct Look {
+  std::vector<std::uint32_t> pixels;  // rows of `width`, top-down
+  int width = 0, height = 0;
+  std::unique_ptr<Gdiplus::Bitmap> bitmap;
+
+  // A clear picture of that size; false when GDI+ cannot take it.
+  bool Make(int new_width, int new_height);
+  void Clear();
+  bool Fits(int w, int h) const { return bitmap && width == w && height == h; }
+};
 
 // Texts of the system are ANSI; GDI+ wants UTF-16.
 std::wstring Widen(const Text& text);

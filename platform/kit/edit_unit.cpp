@@ -8,6 +8,7 @@
 #include "platform/kit/core/skins.h"
 #include "platform/kit/core/text_layout.h"
 #include "platform/kit/kit_unit.h"
+#include "platform/runtime/core/blend.h"
 #include "platform/runtime/commands.h"
 
 namespace kit {
@@ -67,7 +68,7 @@ class EditUnit : public KitUnit {
 
   int Opacity() const override { return ClampOpacity(FormData().opacity); }
 
-  void Render(Gdiplus::Graphics& graphics, const Box& area) override;
+  void RenderLook(Look& look) override;
 
   bool TakesMouse() const override { return true; }
   bool TakesFocus() const override { return true; }
@@ -146,7 +147,7 @@ class EditUnit : public KitUnit {
     for (std::size_t i = 0; i < wide_.size(); ++i) widths_[i] = MeasureUnit(i);
     lines_ = LayOutLines(wide_, Widths(), MultiLine() ? static_cast<float>(std::max(width, 1)) : 0.f);
     laid_out_width_ = width;
-    lines_picture_.reset();
+    lines_picture_.Clear();
     return lines_;
   }
   CharWidth Widths() const {
@@ -188,7 +189,7 @@ class EditUnit : public KitUnit {
   void DrawLines(Gdiplus::Graphics& graphics, int left, int first_top, int clip_top, int clip_bottom);
   // The text or the selection changed: its lines are drawn anew.
   void Retext() {
-    lines_picture_.reset();
+    lines_picture_.Clear();
     Restyle();
   }
   void Select(std::size_t anchor, std::size_t caret) {
@@ -202,8 +203,8 @@ class EditUnit : public KitUnit {
   std::vector<float> widths_;
   std::vector<TextLine> lines_;
   std::map<std::wstring, float> glyph_widths_;
-  PicturePtr lines_picture_;
-  PicturePtr field_picture_;
+  Look lines_picture_;
+  Look field_picture_;
   const char* field_state_ = nullptr;
   int laid_out_width_ = -1;
   float line_height_ = 16;
@@ -215,18 +216,19 @@ class EditUnit : public KitUnit {
   int grab_ = 0;
 };
 
-void EditUnit::Render(Gdiplus::Graphics& graphics, const Box& area) {
-  // The field under the text is kept too: a scroll draws only copies and the bar.
+void EditUnit::RenderLook(Look& look) {
+  const Box area{0, 0, look.width, look.height};
+  // The field under the text and the drawn lines are kept as pictures of their own: a
+  // scroll copies the field and another slice of the lines, and draws only the bar.
   const char* field = focus_ ? kFocus : hover_ ? kHover : nullptr;
-  if (!field_picture_ || field_state_ != field || static_cast<int>(field_picture_->GetWidth()) != area.width ||
-      static_cast<int>(field_picture_->GetHeight()) != area.height) {
-    field_picture_ = std::make_shared<Gdiplus::Bitmap>(area.width, area.height, PixelFormat32bppPARGB);
+  if (!field_picture_.Fits(area.width, area.height) || field_state_ != field) {
+    if (!field_picture_.Make(area.width, area.height)) return;
     field_state_ = field;
-    Gdiplus::Graphics canvas(field_picture_.get());
+    Gdiplus::Graphics canvas(field_picture_.bitmap.get());
     DrawSkin(canvas, FormData().skin, kNormal, area, 255);
     if (field && *FormData().skin) DrawSkin(canvas, "EDIT", field, area, 255);
   }
-  CopyPicture(graphics, *field_picture_, area);
+  std::copy(field_picture_.pixels.begin(), field_picture_.pixels.end(), look.pixels.begin());
 
   const Box text = TextArea(area);
   const int step = LineStep();
@@ -234,19 +236,28 @@ void EditUnit::Render(Gdiplus::Graphics& graphics, const Box& area) {
   // A single-line box centres its line; a multi-line box starts at the top.
   const int first_top = MultiLine() ? text.top - scroll_ : text.top + (text.height - step) / 2;
   if (content > kMostCachedHeight || text.width <= 0) {
+    Gdiplus::Graphics graphics(look.bitmap.get());
     PaintScope text_scope(graphics, text);
     DrawLines(graphics, text.left, first_top, text.top, text.Bottom());
   } else {
-    // The whole text is drawn once; scrolling copies another slice of it.
-    if (!lines_picture_) {
-      lines_picture_ = std::make_shared<Gdiplus::Bitmap>(text.width, std::max(content, 1), PixelFormat32bppPARGB);
-      Gdiplus::Graphics canvas(lines_picture_.get());
+    if (!lines_picture_.Fits(text.width, std::max(content, 1))) {
+      if (!lines_picture_.Make(text.width, std::max(content, 1))) return;
+      Gdiplus::Graphics canvas(lines_picture_.bitmap.get());
       DrawLines(canvas, 0, 0, 0, content);
     }
-    PaintScope text_scope(graphics, text);
-    CopyPicture(graphics, *lines_picture_, {text.left, first_top, text.width, std::max(content, 1)});
+    // The rows of the lines that the text area shows.
+    const int from = std::max(text.top, first_top), to = std::min(text.Bottom(), first_top + lines_picture_.height);
+    if (to > from) {
+      runtime::BlendOver(&lines_picture_.pixels[static_cast<std::size_t>(from - first_top) * lines_picture_.width],
+                         lines_picture_.width, &look.pixels[static_cast<std::size_t>(from) * look.width + text.left],
+                         look.width, text.width, to - from, 255);
+    }
   }
-  if (MultiLine()) DrawBar(graphics, area);
+  if (MultiLine()) {
+    Gdiplus::Graphics graphics(look.bitmap.get());
+    PaintScope scope(graphics, area);
+    DrawBar(graphics, area);
+  }
 }
 
 void EditUnit::DrawLines(Gdiplus::Graphics& graphics, int left, int first_top, int clip_top, int clip_bottom) {

@@ -17,31 +17,35 @@ namespace {
 KitUnit::KitUnit(runtime::WindowUnit* window, const runtime::ControlForm& form) : Unit(window, &form) {}
 
 void KitUnit::Restyle() {
-  look_.reset();
+  look_.Clear();
   faded_.reset();
   Invalidate();
+}
+
+void KitUnit::RenderLook(Look& look) {
+  Gdiplus::Graphics canvas(look.bitmap.get());
+  const Box area{0, 0, look.width, look.height};
+  PaintScope scope(canvas, area);
+  Render(canvas, area);
 }
 
 void KitUnit::Paint(const runtime::PaintContext& context) {
   const Box place = ToBox(context.bounds);
   if (place.Empty()) return;
-  if (!look_ || static_cast<int>(look_->GetWidth()) != place.width ||
-      static_cast<int>(look_->GetHeight()) != place.height) {
-    look_ = std::make_shared<Gdiplus::Bitmap>(place.width, place.height, PixelFormat32bppPARGB);
+  if (!look_.Fits(place.width, place.height)) {
     faded_.reset();
-    if (look_->GetLastStatus() != Gdiplus::Ok) {
-      look_.reset();
-      return;
-    }
-    Gdiplus::Graphics canvas(look_.get());
-    const Box area{0, 0, place.width, place.height};
-    PaintScope scope(canvas, area);
-    Render(canvas, area);
+    if (!look_.Make(place.width, place.height)) return;
+    RenderLook(look_);
   }
-  Gdiplus::Bitmap* shown = look_.get();
+  if (context.canvas) {
+    runtime::BlendPicture(*context.canvas, look_.pixels.data(), look_.width, look_.height, look_.width, place.left,
+                          place.top, context.opacity);
+    return;
+  }
+  Gdiplus::Bitmap* shown = look_.bitmap.get();
   if (context.opacity < 255) {
     if (!faded_ || faded_opacity_ != context.opacity) {
-      faded_ = Faded(*look_, context.opacity);
+      faded_ = Faded(*look_.bitmap, context.opacity);
       faded_opacity_ = context.opacity;
     }
     if (!faded_) return;

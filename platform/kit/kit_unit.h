@@ -2,8 +2,8 @@
 // property writes, and the unit's look kept as a picture of its own.
 //
 // A kind draws its look once, at full opacity, into a picture of its size (Render);
-// composition then only copies that picture, faded by the unit's opacity, into the
-// part of the window being composed. Moving a control or changing its opacity draws
+// composition then only blends that picture, faded by the unit's opacity, into the
+// part of the window being composed, with the run time's own loops. Moving a control or changing its opacity draws
 // nothing anew; a change of what it shows (Restyle) draws its look again.
 #pragma once
 
@@ -24,7 +24,10 @@ class KitUnit : public runtime::Unit {
 
  protected:
   // Draws the look at full opacity into `area`, the unit's own rectangle from 0, 0.
-  virtual void Render(Gdiplus::Graphics& graphics, const Box& area) = 0;
+  virtual void Render(Gdiplus::Graphics& graphics, const Box& area) { (void)graphics; (void)area; }
+  // Makes the look in a clear picture of the unit's size: by default through Render.
+  // A kind that builds its look from ready pictures of its own copies them here.
+  virtual void RenderLook(Look& look);
   // The look changed: it is drawn anew at the next composition.
   void Restyle();
 
@@ -56,7 +59,7 @@ class KitUnit : public runtime::Unit {
   void Show(bool shown) { SetVisible(shown); }
 
  private:
-  PicturePtr look_;
+  Look look_;
   PicturePtr faded_;
   int faded_opacity_ = -1;
 };

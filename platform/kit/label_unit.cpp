@@ -1,5 +1,6 @@
 // 标签EX: a text in a font setting, placed by its alignment code, with a colour and
-// an opacity over the whole label (0 hides it even while shown).
+// an opacity over the whole label (0 hides it even while shown, but not from the
+// mouse).
 #include "platform/kit/kit_unit.h"
 
 namespace kit {
@@ -36,8 +37,9 @@ class LabelUnit : public KitUnit {
     DrawText(graphics, Widen(text_), FontData(), colour_, 255, area, AlignmentFromCode(FormData().alignment));
   }
 
-  // A label that is not seen takes no clicks either.
-  bool TakesMouse() const override { return opacity_ > 0; }
+  // Whatever its opacity: a shown label at opacity 0 is not seen, yet the button
+  // going down over it still raises its event.
+  bool TakesMouse() const override { return true; }
   void OnMouseDown(const runtime::MouseEvent&) override { Raise(runtime::EventKind::LeftButtonDown); }
 
  private:

@@ -1,7 +1,10 @@
 // 图片框EX: a BMP or PNG picture in display mode 1 (stretched over the box) or 2
 // (fitted inside, keeping its proportions), over the box's skin, at an opacity.
+#include <algorithm>
+
 #include "platform/kit/kit_unit.h"
 #include "platform/runtime/commands.h"
+#include "platform/runtime/core/blend.h"
 
 namespace kit {
 namespace {
@@ -42,6 +45,34 @@ class PictureUnit : public KitUnit {
     DrawPicture(graphics, *held_.picture, dest, 255);
   }
 
+  // A picture that fills the box at its own size (the blurred strip in the title
+  // strip, given anew at every step of a slide) goes over a kept copy of the skin by
+  // the run time's blend; anything else is drawn by GDI+.
+  void RenderLook(Look& look) override {
+    if (!held_.picture || static_cast<int>(held_.picture->GetWidth()) != look.width ||
+        static_cast<int>(held_.picture->GetHeight()) != look.height ||
+        PictureDestination(FormData().display_mode, look.width, look.height, {0, 0, look.width, look.height}) !=
+            Box{0, 0, look.width, look.height}) {
+      KitUnit::RenderLook(look);
+      return;
+    }
+    if (!skin_.Fits(look.width, look.height)) {
+      if (!skin_.Make(look.width, look.height)) return;
+      if (*FormData().skin) {
+        Gdiplus::Graphics canvas(skin_.bitmap.get());
+        PaintScope scope(canvas, {0, 0, look.width, look.height});
+        DrawSkin(canvas, FormData().skin, "NORMAL", {0, 0, look.width, look.height}, 255);
+      }
+    }
+    std::copy(skin_.pixels.begin(), skin_.pixels.end(), look.pixels.begin());
+    const Gdiplus::Rect all(0, 0, look.width, look.height);
+    Gdiplus::BitmapData data{};
+    if (held_.picture->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok) return;
+    runtime::BlendOver(static_cast<const std::uint32_t*>(data.Scan0), data.Stride / 4, look.pixels.data(), look.width,
+                       look.width, look.height, 255);
+    held_.picture->UnlockBits(&data);
+  }
+
   bool TakesMouse() const override { return true; }
   void OnMouseDown(const runtime::MouseEvent&) override { Raise(runtime::EventKind::LeftButtonDown); }
 
@@ -51,6 +82,7 @@ class PictureUnit : public KitUnit {
   }
 
   HeldPicture held_;
+  Look skin_;
   int opacity_;
 };
 

@@ -88,7 +88,12 @@ class TransparentLabelUnit : public Unit {
     RECT box = context.bounds;
     TextPicture picture = RenderText(text_, font_, colour_, box.right - box.left, box.bottom - box.top,
                                      context.opacity);
-    picture.DrawOn(context.graphics, box.left, box.top);
+    if (context.canvas) {
+      BlendPicture(*context.canvas, picture.pixels.data(), picture.width, picture.height, picture.width, box.left,
+                   box.top, 255);
+    } else {
+      picture.DrawOn(context.graphics, box.left, box.top);
+    }
   }
 
  private:

@@ -27,12 +27,29 @@ class WindowUnit;
 // A property value: integers and booleans travel as int32 (true is 1).
 using Value = std::variant<std::int32_t, Text, Bytes>;
 
+// The pixels of the area being composed, premultiplied BGRA: `pixels` is the pixel
+// at area.left, area.top (window client coordinates), rows `stride` pixels apart.
+struct Canvas {
+  std::uint32_t* pixels;
+  int stride;
+  RECT area;
+};
+
 // Where a unit draws and what it knows of its window while it paints.
 struct PaintContext {
   Gdiplus::Graphics& graphics;  // on the window's 32-bit premultiplied ARGB surface
   RECT bounds;                  // the unit's rectangle in window client coordinates
   int opacity = 255;            // already folded with the container's
+  // The same pixels for a unit that puts a ready picture there itself (BlendPicture);
+  // null where the window composes through GDI+ alone (WindowComposition::Gdiplus).
+  const Canvas* canvas = nullptr;
 };
+
+// Puts a premultiplied picture (`width` x `height`, rows `stride` pixels apart) with
+// its top-left corner at left, top (window client coordinates) over the canvas, faded
+// to `opacity`; only the part inside the canvas's area is touched.
+void BlendPicture(const Canvas& canvas, const std::uint32_t* pixels, int width, int height, int stride, int left,
+                  int top, int opacity);
 
 struct MouseEvent {
   POINT point;  // window client coordinates
@@ -114,8 +131,8 @@ class Unit {
   HWND handle_ = nullptr;
 };
 
-// Creates the Unit of one EX kind from its form; the kit registers one per kind
-// when the run time starts (RegisterKitUnits in platform/kit/kit.h).
+// Creates the Unit of one EX kind from its form; each of the kit's unit files
+// registers its kind's factory at static initialisation (UnitFactoryRegistration).
 using UnitFactory = std::unique_ptr<Unit>(__cdecl*)(WindowUnit* window, const ControlForm& form);
 void RegisterUnitFactory(UnitKind kind, UnitFactory factory);
 

@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 
+#include "platform/runtime/core/blend.h"
 #include "platform/runtime/internal.h"
 
 namespace runtime {
@@ -18,26 +19,56 @@ RECT Intersection(const RECT& a, const RECT& b) {
   return result;
 }
 
+// On the whole primary screen, not its work area: where the work area is lower than
+// the window (a 768-pixel screen under an 857 x 756 window), centring in it would
+// push the title strip with its close button above the screen's top edge.
 POINT CentredOnScreen(int width, int height) {
-  RECT work{};
-  if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
-    work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return {(GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2};
+}
+
+// The form's icon, as the window's big icon (Alt+Tab) and small icon (taskbar
+// button). Shared icons of the system's sizes: loading a window again costs nothing.
+void ApplyIcon(HWND window, const char* icon) {
+  if (!icon || !*icon) return;
+  HINSTANCE module = GetModuleHandleA(nullptr);
+  const struct {
+    WPARAM which;
+    int width, height;
+  } sizes[] = {{ICON_BIG, SM_CXICON, SM_CYICON}, {ICON_SMALL, SM_CXSMICON, SM_CYSMICON}};
+  for (const auto& size : sizes) {
+    HANDLE image = LoadImageA(module, icon, IMAGE_ICON, GetSystemMetrics(size.width), GetSystemMetrics(size.height),
+                              LR_SHARED);
+    if (image) SendMessageA(window, WM_SETICON, size.which, reinterpret_cast<LPARAM>(image));
   }
-  return {work.left + (work.right - work.left - width) / 2, work.top + (work.bottom - work.top - height) / 2};
 }
 
 }  // namespace
+
+void BlendPicture(const Canvas& canvas, const std::uint32_t* pixels, int width, int height, int stride, int left,
+                  int top, int opacity) {
+  const RECT place{left, top, left + width, top + height};
+  const RECT part = Intersection(place, canvas.area);
+  if (IsRectEmpty(&part) || !pixels) return;
+  const std::uint32_t* from = pixels + static_cast<ptrdiff_t>(part.top - top) * stride + (part.left - left);
+  std::uint32_t* to = canvas.pixels + static_cast<ptrdiff_t>(part.top - canvas.area.top) * canvas.stride +
+                      (part.left - canvas.area.left);
+  BlendOver(from, stride, to, canvas.stride, part.right - part.left, part.bottom - part.top, opacity);
+}
 
 WindowUnit::WindowUnit(const WindowForm& form) : Unit(this, nullptr), form_(form) {
   name_ = form.name;
   bounds_ = {0, 0, form.width, form.height};
   visible_ = false;
   POINT place = form.centred ? CentredOnScreen(form.width, form.height) : POINT{0, 0};
-  DWORD style = WS_POPUP | WS_SYSMENU | (form.minimise_style ? WS_MINIMIZEBOX : 0);
+  // Borderless and without a system menu (no Alt+Space menu); the minimise style lets
+  // the taskbar button minimise the window. The system's close still reaches the
+  // window as WM_CLOSE (Alt+F4, the taskbar's close).
+  DWORD style = WS_POPUP | (form.minimise_style ? WS_MINIMIZEBOX : 0);
   DWORD ex_style = WS_EX_LAYERED | (form.in_taskbar ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW);
   handle_ = CreateWindowExA(ex_style, detail::kWindowClass, "", style, place.x, place.y, form.width, form.height,
                             nullptr, nullptr, GetModuleHandleA(nullptr), this);
   if (!handle_) FatalError(detail::Format("窗口 \"%s\" 无法创建 (错误 %lu)", form.name, GetLastError()));
+  ApplyIcon(handle_, form.icon);
   CreateSurface(form.width, form.height);
 }
 
@@ -169,7 +200,46 @@ int WindowUnit::FoldedOpacity(const Unit* unit) const {
   return opacity;
 }
 
+void WindowUnit::PaintUnits(Gdiplus::Graphics& graphics, const RECT& area, const Canvas* canvas) {
+  Gdiplus::Matrix placement(1, 0, 0, 1, static_cast<Gdiplus::REAL>(-area.left), static_cast<Gdiplus::REAL>(-area.top));
+  for (auto it = stacking_.rbegin(); it != stacking_.rend(); ++it) {
+    Unit* unit = *it;
+    if (!unit->Drawn()) continue;
+    RECT place = unit->WindowBounds();
+    RECT overlap = Intersection(place, area);
+    if (IsRectEmpty(&overlap)) continue;
+    int opacity = FoldedOpacity(unit);
+    if (opacity <= 0) continue;
+    graphics.SetTransform(&placement);
+    graphics.ResetClip();
+    graphics.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
+    PaintContext context{graphics, place, opacity, canvas};
+    unit->Paint(context);
+  }
+}
+
 void WindowUnit::PaintArea(const RECT& area) {
+  if (composition_ == WindowComposition::Gdiplus) {
+    PaintAreaThroughGdiplus(area);
+    return;
+  }
+  // The units' ready pictures go straight into the surface, bottom-up; GDI+ sees the
+  // same pixels for whatever a unit still draws through it.
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  Canvas canvas{reinterpret_cast<std::uint32_t*>(pixels_) + static_cast<size_t>(area.top) * width_ + area.left,
+                width_, area};
+  // A window with a frame (窗口EX) takes its whole background from the frame's
+  // picture, which may be transparent where the backdrop is to show.
+  Colour c = form_.background;
+  const std::uint32_t background =
+      PaintsOwnBackground() ? 0xFF000000u | GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c) : 0u;
+  FillPixels(canvas.pixels, canvas.stride, width, height, background);
+  Gdiplus::Bitmap target(width, height, width_ * 4, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(canvas.pixels));
+  Gdiplus::Graphics graphics(&target);
+  PaintUnits(graphics, area, &canvas);
+}
+
+void WindowUnit::PaintAreaThroughGdiplus(const RECT& area) {
   // The units paint into a picture of the area's own size, moved so that they keep
   // window coordinates. GDI+ works out a picture's pixels over the whole target,
   // whatever the clip: on the window's full surface a 48-pixel label would have the
@@ -179,27 +249,11 @@ void WindowUnit::PaintArea(const RECT& area) {
   {
     Gdiplus::Bitmap canvas(width, height, width * 4, PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(layer.data()));
     Gdiplus::Graphics graphics(&canvas);
-    // A window with a frame (窗口EX) takes its whole background from the frame's
-    // picture, which may be transparent where the backdrop is to show.
     if (PaintsOwnBackground()) {
       Colour c = form_.background;
       graphics.Clear(Gdiplus::Color(255, GetRValue(c), GetGValue(c), GetBValue(c)));
     }
-    Gdiplus::Matrix placement(1, 0, 0, 1, static_cast<Gdiplus::REAL>(-area.left), static_cast<Gdiplus::REAL>(-area.top));
-    for (auto it = stacking_.rbegin(); it != stacking_.rend(); ++it) {
-      Unit* unit = *it;
-      if (!unit->Drawn()) continue;
-      RECT place = unit->WindowBounds();
-      RECT overlap = Intersection(place, area);
-      if (IsRectEmpty(&overlap)) continue;
-      int opacity = FoldedOpacity(unit);
-      if (opacity <= 0) continue;
-      graphics.SetTransform(&placement);
-      graphics.ResetClip();
-      graphics.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
-      PaintContext context{graphics, place, opacity};
-      unit->Paint(context);
-    }
+    PaintUnits(graphics, area, nullptr);
   }
   for (int y = 0; y < height; ++y) {
     std::memcpy(pixels_ + (static_cast<size_t>(area.top + y) * width_ + area.left) * 4,
@@ -207,12 +261,17 @@ void WindowUnit::PaintArea(const RECT& area) {
   }
 }
 
-void WindowUnit::ComposeNow() {
-  if (IsRectEmpty(&dirty_) || !pixels_) return;
+RECT WindowUnit::ComposeMarked() {
+  if (IsRectEmpty(&dirty_) || !pixels_) return {};
   RECT area = dirty_;
   dirty_ = {};
   PaintArea(area);
-  Present(&area);
+  return area;
+}
+
+void WindowUnit::ComposeNow() {
+  RECT area = ComposeMarked();
+  if (!IsRectEmpty(&area)) Present(&area);
 }
 
 void WindowUnit::Present(const RECT* changed) {

@@ -16,6 +16,11 @@
 
 namespace runtime {
 
+// How a window builds its surface: its units put their ready pictures there with the
+// run time's own loops (Direct), or everything goes through GDI+ (Gdiplus, the slower
+// reference the direct way is compared with).
+enum class WindowComposition { Direct, Gdiplus };
+
 class WindowUnit : public Unit {
  public:
   explicit WindowUnit(const WindowForm& form);
@@ -39,8 +44,13 @@ class WindowUnit : public Unit {
   void InvalidateArea(const RECT& area);
   // Composes what is marked and presents it now.
   void ComposeNow();
+  // Composes what is marked into the surface without presenting it; returns the area
+  // composed (empty when nothing was marked).
+  RECT ComposeMarked();
   // The composed picture: premultiplied BGRA rows, top-down, stride width * 4.
   const std::uint8_t* SurfacePixels() const { return pixels_; }
+  // Takes effect at the next composition.
+  void SetComposition(WindowComposition composition) { composition_ = composition; }
 
   Unit* FocusUnit() const { return focus_; }
   void SetFocusUnit(Unit* unit);
@@ -68,6 +78,8 @@ class WindowUnit : public Unit {
   void CreateSurface(int width, int height);
   void ReleaseSurface();
   void PaintArea(const RECT& area);
+  void PaintAreaThroughGdiplus(const RECT& area);
+  void PaintUnits(Gdiplus::Graphics& graphics, const RECT& area, const Canvas* canvas);
   bool PaintsOwnBackground() const;
   int FoldedOpacity(const Unit* unit) const;
   bool IsInside(const Unit* unit, const Unit* container) const;
@@ -89,6 +101,7 @@ class WindowUnit : public Unit {
   HGDIOBJ old_bitmap_ = nullptr;
   std::uint8_t* pixels_ = nullptr;
   RECT dirty_{};
+  WindowComposition composition_ = WindowComposition::Direct;
   bool compose_posted_ = false;
   Unit* hover_ = nullptr;
   Unit* pressed_ = nullptr;

@@ -7,16 +7,19 @@ the desktop. Screenshots of every page are kept.
 
 With --custom-folder the install goes where the shell's folder browser points when it
 opens (the user's desktop folder), picked on page 2 through the custom option.
-Needs $DISPLAY. Pages are recognised by the sidebar step shown in orange, and a page
-counts as settled when two screenshots in a row agree outside the spinner."""
+Needs $DISPLAY. The installer's window is found through its own process and checked
+before every click; pages are recognised by the sidebar step shown in orange, and a
+page counts as settled when the page area has stayed still for a second
+(installer_screen.py)."""
 import glob
 import os
 import shutil
 import subprocess
 import sys
-import time
 
-from PIL import Image, ImageChops
+from PIL import ImageChops
+
+from installer_screen import (crop, dark_pixels, find_window, grab, poll, wait_settled, xdotool)
 
 setup, wine_run, prefix, shots = sys.argv[1:5]
 custom_folder = "--custom-folder" in sys.argv[5:]
@@ -24,16 +27,19 @@ os.makedirs(shots, exist_ok=True)
 env = dict(os.environ, INSTALLER_WINEPREFIX=prefix, WINEPREFIX=prefix)
 failures = []
 
-# Window client coordinates of what the driver looks at (the page area ends at top 27).
-STEP_LABELS = {1: (0, 100, 217, 148), 2: (0, 139, 217, 187), 3: (0, 178, 217, 226),
-               4: (0, 217, 217, 265)}
-PAGE_AREA = (221, 27, 845, 747)
-SPINNER = (437, 53, 517, 125)
+# Window client coordinates of what the driver clicks and looks at.
 BUTTONS = {"next1": (221 + 34 + 64, 27 + 622 + 20), "install": (221 + 34 + 64, 27 + 622 + 20),
            "custom_option": (221 + 35 + 200, 27 + 232 + 36),
            "done": (221 + 248 + 64, 27 + 558 + 20), "run_program": (221 + 403 + 10, 27 + 478 + 15),
            "finish": (221 + 268 + 44, 27 + 550 + 20)}
 DONE_BUTTON_RECT = (221 + 248, 27 + 558, 221 + 248 + 128, 27 + 558 + 40)
+CUSTOM_ROW = (221 + 35, 27 + 232, 221 + 640, 27 + 232 + 110)  # the check box left out
+RUN_PROGRAM_BOX = (221 + 403, 27 + 478, 221 + 403 + 20, 27 + 478 + 30)
+FOLDER_BROWSER = "选择文件夹"
+# Bounds for what may take long on a busy machine; each wait ends as soon as its
+# condition holds.
+STEP_BOUND = 120
+EXTRACTION_BOUND = 240
 
 
 def fail(message):
@@ -41,75 +47,79 @@ def fail(message):
     print("e2e: " + message, file=sys.stderr)
 
 
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.strip()
+def save(image, name):
+    image.save(os.path.join(shots, name + ".png"))
 
 
-def screenshot(name="current"):
-    path = os.path.join(shots, name + ".png")
-    subprocess.run(["import", "-window", "root", path], check=True)
-    return Image.open(path).convert("RGB")
+def wait_for(what, condition, timeout=STEP_BOUND):
+    result = poll(condition, timeout)
+    if not result:
+        fail("timed out waiting for " + what)
+    return result
 
 
-def crop(image, origin, rect):
-    x, y = origin
-    return image.crop((x + rect[0], y + rect[1], x + rect[2], y + rect[3]))
+class Installer:
+    """The installer's process and its main window."""
+
+    def __init__(self, process):
+        self.process = process
+        self.origin = None
+
+    def window(self):
+        """The main window's origin, checked anew: a window of our process, of the
+        installer's size, still there."""
+        if self.process.poll() is not None:
+            return None
+        found = find_window(self.process.pid)
+        if found:
+            self.origin = (found[1]["X"], found[1]["Y"])
+        return found and self.origin
+
+    def click(self, name):
+        if not wait_for("the installer's window before the click on " + name, self.window):
+            return False
+        x, y = BUTTONS[name]
+        subprocess.run(["xdotool", "mousemove", "--sync", str(self.origin[0] + x), str(self.origin[1] + y),
+                        "click", "1"], check=True)
+        return True
+
+    def settled(self, page, name):
+        shot = self.window() and wait_settled(self.origin, page, STEP_BOUND)
+        if shot:
+            save(shot, name)
+        else:
+            fail(f"timed out waiting for page {page} to settle")
+        return shot
+
+    def region(self, rect):
+        return crop(grab(), self.origin, rect)
 
 
-def orange_pixels(image):
-    return sum(1 for r, g, b in image.getdata() if r > 220 and 90 < g < 170 and b < 60)
+def folder_browser(pid):
+    return xdotool("search", "--all", "--onlyvisible", "--pid", str(pid), "--name", FOLDER_BROWSER).split()
 
 
-def dark_pixels(image):
-    return sum(1 for r, g, b in image.getdata() if r < 120 and g < 120 and b < 120)
-
-
-def wait_for(what, condition, timeout=90):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if condition():
-            return True
-        time.sleep(0.3)
-    fail("timed out waiting for " + what)
-    return False
-
-
-def settled_page(origin, page):
-    """The sidebar marks `page` and the page area stays still between two shots."""
-    first = screenshot()
-    if orange_pixels(crop(first, origin, STEP_LABELS[page])) < 20:
-        return False
-    time.sleep(0.4)
-    second = screenshot()
-    a, b = crop(first, origin, PAGE_AREA), crop(second, origin, PAGE_AREA)
-    spinner = (SPINNER[0] - PAGE_AREA[0], SPINNER[1] - PAGE_AREA[1], SPINNER[2] - PAGE_AREA[0],
-               SPINNER[3] - PAGE_AREA[1])
-    for image in (a, b):
-        image.paste((0, 0, 0), spinner)
-    return ImageChops.difference(a, b).getbbox() is None
-
-
-def click(window, origin, name):
-    x, y = BUTTONS[name]
-    xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
-
-
-def pick_folder_in_browser(window, origin):
+def pick_folder_in_browser(installer):
     """Opens the folder browser through the custom option and takes the folder it
     offers (Enter on its default button)."""
-    click(window, origin, "custom_option")
-    if not wait_for("the folder browser",
-                    lambda: bool(xdotool("search", "--onlyvisible", "--name", "选择文件夹")), 30):
+    row_before = installer.region(CUSTOM_ROW)
+    installer.click("custom_option")
+    dialogs = wait_for("the folder browser", lambda: folder_browser(installer.process.pid))
+    if not dialogs:
         return
-    dialog = xdotool("search", "--onlyvisible", "--name", "选择文件夹").splitlines()[0]
-    screenshot("folder-browser")
+    dialog = dialogs[0]
+    save(grab(), "folder-browser")
     xdotool("windowfocus", "--sync", dialog)
     xdotool("mousemove", "--window", dialog, "200", "40")
+    if not folder_browser(installer.process.pid):
+        fail("the folder browser went away before it was answered")
+        return
     xdotool("key", "Return")
-    wait_for("the folder browser to close",
-             lambda: not xdotool("search", "--onlyvisible", "--name", "选择文件夹"), 30)
-    time.sleep(1)
-    screenshot("page2-custom")
+    wait_for("the folder browser to close", lambda: not folder_browser(installer.process.pid))
+    # The custom option's row shows the folder picked and its drive's space.
+    if wait_for("the custom option to show the folder picked",
+                lambda: installer.window() and ImageChops.difference(installer.region(CUSTOM_ROW), row_before).getbbox()):
+        installer.settled(2, "page2-custom")
 
 
 def main():
@@ -118,50 +128,47 @@ def main():
     run_dir = os.path.join(prefix, "drive_c", "e2e")
     os.makedirs(run_dir, exist_ok=True)
     shutil.copy(setup, os.path.join(run_dir, "setup.exe"))
-    installer = subprocess.Popen([wine_run, "C:\\e2e\\setup.exe"], env=env,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process = subprocess.Popen([wine_run, "C:\\e2e\\setup.exe"], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    installer = Installer(process)
     try:
-        window = ""
-        wait_for("the installer's window",
-                 lambda: bool(xdotool("search", "--onlyvisible", "--class", "setup.exe")), 60)
-        window = xdotool("search", "--onlyvisible", "--class", "setup.exe").splitlines()[0]
-        geometry = xdotool("getwindowgeometry", "--shell", window)
-        values = dict(line.split("=") for line in geometry.splitlines() if "=" in line)
-        origin = (int(values["X"]), int(values["Y"]))
-
-        steps = [("page 1", 1, None), ("page 2", 2, "next1")]
-        for name, page, button in steps:
-            if button:
-                click(window, origin, button)
-            if wait_for(name, lambda: settled_page(origin, page)):
-                screenshot(name.replace(" ", ""))
+        if not wait_for("the installer's window", installer.window):
+            return
+        if not installer.settled(1, "page1"):
+            return
+        installer.click("next1")
+        if not installer.settled(2, "page2"):
+            return
         if custom_folder:
-            pick_folder_in_browser(window, origin)
-        click(window, origin, "install")
-        if wait_for("page 3", lambda: settled_page(origin, 3)):
-            screenshot("page3")
+            pick_folder_in_browser(installer)
+        installer.click("install")
+        installer.settled(3, "page3")
 
-        wait_for("the end of the extraction (the button to go on)",
-                 lambda: dark_pixels(crop(screenshot(), origin, DONE_BUTTON_RECT)) > 30, 180)
-        screenshot("page3-done")
-        click(window, origin, "done")
-        if wait_for("page 4", lambda: settled_page(origin, 4)):
-            screenshot("page4")
-        click(window, origin, "run_program")
-        time.sleep(0.5)
-        click(window, origin, "finish")
+        if wait_for("the end of the extraction (the button to go on)",
+                    lambda: installer.window() and dark_pixels(installer.region(DONE_BUTTON_RECT)) > 30,
+                    EXTRACTION_BOUND):
+            save(grab(), "page3-done")
+        installer.click("done")
+        if not installer.settled(4, "page4"):
+            return
+        box_before = installer.region(RUN_PROGRAM_BOX)
+        installer.click("run_program")
+        wait_for("the tick of the option to run the program",
+                 lambda: installer.window() and ImageChops.difference(installer.region(RUN_PROGRAM_BOX),
+                                                                      box_before).getbbox())
+        installer.click("finish")
         try:
-            code = installer.wait(timeout=30)
+            code = process.wait(timeout=STEP_BOUND)
             if code != 0:
                 fail(f"the installer ended with {code}, not 0")
         except subprocess.TimeoutExpired:
             fail("the finish button did not end the installer")
-        wait_for("the installed program's window",
-                 lambda: bool(xdotool("search", "--onlyvisible", "--name", "Tormesk-Plumetta")), 30)
-        screenshot("installed-program")
+        if wait_for("the installed program's window",
+                    lambda: xdotool("search", "--onlyvisible", "--name", "Tormesk-Plumetta")):
+            save(grab(), "installed-program")
     finally:
-        if installer.poll() is None:
-            installer.kill()
+        if process.poll() is None:
+            process.kill()
         subprocess.run(["/usr/lib/wine/wineserver64", "-k"], env=env)
         subprocess.run(["/usr/lib/wine/wineserver64", "-w"], env=env)
     check_results(run_dir)

@@ -60,4 +60,22 @@ int ClassifyArchiverLog(const Text& log) {
   return ArchiveSucceeded;
 }
 
+Text FirstArchiverErrorLine(const char* buffer, std::size_t size) {
+  // Lowering keeps every byte in its place, so a line found in the lowered text is
+  // cut from the log as written.
+  const Text lowered = LowerArchiverLog(buffer, size);
+  const auto find_line = [&](const char* phrase) -> Text {
+    const std::size_t at = lowered.find(phrase);
+    if (at == Text::npos) return Text();
+    const std::size_t previous_break = lowered.rfind('\n', at);
+    const std::size_t begin = previous_break == Text::npos ? 0 : previous_break + 1;
+    std::size_t end = lowered.find('\n', at);
+    if (end == Text::npos) end = lowered.size();
+    while (end > begin && (buffer[end - 1] == '\r' || buffer[end - 1] == ' ')) --end;
+    return Text(buffer + begin, end - begin);
+  };
+  const Text error = find_line("error:");
+  return error.empty() ? find_line("operation aborted") : error;
+}
+
 }  // namespace wizard

@@ -50,4 +50,9 @@ Text LowerArchiverLog(const char* buffer, std::size_t size);
 // 2 for "operation aborted", else 1 for "error:", else 0; `log` already lowered.
 int ClassifyArchiverLog(const Text& log);
 
+// The line that tells a failed run's cause, as the log wrote it: the first line that
+// holds "error:" in any letter case, else the first that holds "operation aborted",
+// without its line break; empty when there is none.
+Text FirstArchiverErrorLine(const char* buffer, std::size_t size);
+
 }  // namespace wizard

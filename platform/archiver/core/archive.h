@@ -62,6 +62,8 @@ class Sink {
   virtual ~Sink() = default;
   // An entry begins. Return Ok to receive it, ErrorWrite to fail it, Aborted to stop.
   virtual Result BeginEntry(std::size_t index, const Entry& entry) = 0;
+  // Any answer but Ok stops the whole call (Aborted, or the failure, which Extract
+  // returns); the entry gets no EndEntry, so the sink cleans it up itself.
   virtual Result Write(const void* data, std::size_t size) = 0;
   // The entry ended: `result` is Ok, or why its data is bad or missing: ErrorCrc,
   // ErrorData, ErrorUnsupported (a method this reader lacks), ErrorFormat (its folder
@@ -85,13 +87,25 @@ struct Archive {
   std::string error_text;  // detail of the last failure, in English, for the log
 };
 
-// Limits against headers that merely claim huge sizes or counts. A dictionary is
-// allocated at most as large as the output it serves, so max_dictionary only bites
-// on archives that really need that much.
+// Limits against headers that merely claim huge sizes or counts; each is checked
+// before anything is allocated or decoded for the claim, and a claim beyond one is
+// ErrorMemory. Together they keep the reader well inside a 32-bit process's 2 GB:
+// at most 64 MiB of header bytes (twice, while a packed header is decoded), 256 MiB
+// for what the headers describe, 512 MiB for the coders of the folder being decoded.
 struct Limits {
-  std::uint64_t max_header_size = 64u << 20;   // decoded header bytes
-  std::uint64_t max_entries = 1u << 22;
-  std::uint64_t max_dictionary = 1536u << 20;  // LZMA/LZMA2 dictionary
+  std::uint64_t max_header_size = 64u << 20;  // decoded header bytes
+  // Entries, and streams inside folders: a million files is far beyond any
+  // installer. With names of a few dozen characters, the memory limit below lets
+  // some 700,000 of them in.
+  std::uint64_t max_entries = 1u << 20;
+  // What the header's folders, coders, bind pairs, pack streams, streams, entries,
+  // names and CRC lists make the reader hold, counted as it reads them.
+  std::uint64_t max_header_memory = 256u << 20;
+  // The dictionaries, probability tables and buffers of all the coders of one
+  // folder together (a chain of coders runs at once). A dictionary is allocated at
+  // most as large as the output it serves, so this only bites on folders that
+  // claim that much output; 7-Zip's strongest presets use 64 MiB.
+  std::uint64_t max_dictionary = 512u << 20;
 };
 
 // On failure the archive is left closed, with the detail in error_text.
@@ -100,7 +114,8 @@ Result Archive_Open(Archive& archive, Source& source, const Limits& limits = Lim
 // its end count as not set) into the sink. Entries without a stream (directories,
 // empty files, anti items) get BeginEntry and EndEntry. Decoding goes on after a bad
 // entry; the first failure is returned at the end, its detail in error_text. A sink
-// that fails BeginEntry gets no Write or EndEntry for that entry.
+// that fails BeginEntry gets no Write or EndEntry for that entry. A failed Write
+// ends the call at once.
 // Entry names are as stored: the caller judges absolute paths, drive letters and ".."
 // components before it writes anything.
 Result Archive_Extract(Archive& archive, const std::vector<bool>& selected, Sink& sink);

@@ -177,8 +177,10 @@ class Extractor {
         Result written = sink_.Write(buffer_.data(), read);
         if (written == Result::Aborted) return written;
         if (written != Result::Ok) {
-          receiving = false;
+          // A failed write stops the run: the sink has given up on this entry
+          // already, and the next ones would meet the same full disk.
           NoteFailure(written, "cannot write " + name);
+          return written;
         }
       }
       done_ += read;

@@ -1,7 +1,8 @@
 // Reading the archive headers: the signature header, packed (encoded) headers, the
 // streams info (pack streams, folders, substreams) and the files info. Every count and
 // size is checked against the bytes that hold it, the source size and the limits
-// before anything is allocated for it.
+// before anything is allocated for it; what the counts make the reader hold is
+// charged against Limits::max_header_memory as it is read.
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -16,6 +17,8 @@ namespace {
 constexpr std::uint8_t kSignature[6] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
 constexpr std::size_t kSignatureHeaderSize = 32;
 constexpr int kMaxHeaderNesting = 4;
+// What one heap block costs beyond its bytes (the allocator's own bookkeeping).
+constexpr std::uint64_t kBlockCost = 32;
 
 enum PropertyId : std::uint8_t {
   kEnd = 0x00,
@@ -175,6 +178,25 @@ struct StreamsInfo {
   std::vector<Substream> substreams;  // in folder order
 };
 
+// What each item of the headers costs against max_header_memory. Fixed numbers, the
+// same in 32- and 64-bit builds so that both accept the same archives, and no
+// smaller than what either build really holds for the item.
+constexpr std::uint64_t kCrcCost = 5;          // its value and its bit
+constexpr std::uint64_t kPackStreamCost = 24;  // its size here, its offset and size in the state
+constexpr std::uint64_t kPackedInputCost = 8;
+// A coder, its bind pair, its unpack size and its place in the method text.
+constexpr std::uint64_t kCoderCost = 96;
+// A folder, its four lists, its stream when no substreams are listed, its method text.
+constexpr std::uint64_t kFolderCost = 192 + 5 * kBlockCost + 32;
+constexpr std::uint64_t kSubstreamCost = 16;
+// An entry, the decoder's copy of it, its method text and its flag bits.
+constexpr std::uint64_t kEntryCost = 224;
+static_assert(sizeof(CoderInfo) + sizeof(BindPair) + sizeof(std::uint64_t) + 16 <= kCoderCost, "coder cost");
+static_assert(sizeof(Folder) + sizeof(Substream) <= 192, "folder cost");
+static_assert(sizeof(Substream) <= kSubstreamCost, "substream cost");
+static_assert(sizeof(std::size_t) <= kPackedInputCost, "packed input cost");
+static_assert(sizeof(Entry) + sizeof(Archive::State::Item) + kBlockCost + 1 <= kEntryCost, "entry cost");
+
 class Parser {
  public:
   Parser(Source& source, const Limits& limits, std::string* error_text)
@@ -190,10 +212,26 @@ class Parser {
     return result;
   }
 
+  // Counts `count` items of `each` bytes against the memory the headers may take.
+  Result Charge(std::uint64_t count, std::uint64_t each, const char* what) {
+    const std::uint64_t left = limits_.max_header_memory - std::min(charged_, limits_.max_header_memory);
+    if (each != 0 && count > left / each)
+      return Fail(Result::ErrorMemory, std::string("the headers describe more ") + what +
+                                           " than the memory limit allows");
+    charged_ += count * each;
+    return Result::Ok;
+  }
+
+  Result ReadChargedDigests(HeaderReader& reader, std::uint64_t count, Digests* digests) {
+    SEVENZIP_TRY(Charge(count, kCrcCost, "CRCs"));
+    return ReadDigests(reader, count, digests);
+  }
+
   Result ReadPackInfo(HeaderReader& reader, StreamsInfo* info) {
     SEVENZIP_TRY(reader.Number(&info->pack_position));
     std::uint64_t count = 0;
     SEVENZIP_TRY(reader.Count(&count, 1));
+    SEVENZIP_TRY(Charge(count, kPackStreamCost, "pack streams"));
     bool have_sizes = false;
     for (;;) {
       std::uint8_t id = 0;
@@ -205,7 +243,7 @@ class Parser {
         have_sizes = true;
       } else if (id == kCrc) {
         Digests ignored;  // pack stream CRCs: the unpacked CRCs check the same bytes
-        SEVENZIP_TRY(ReadDigests(reader, count, &ignored));
+        SEVENZIP_TRY(ReadChargedDigests(reader, count, &ignored));
       } else {
         return Result::ErrorFormat;
       }
@@ -218,6 +256,7 @@ class Parser {
     std::uint64_t num_coders = 0;
     SEVENZIP_TRY(reader.Number(&num_coders));
     if (num_coders == 0 || num_coders > kMaxCoders) return Result::ErrorFormat;
+    SEVENZIP_TRY(Charge(num_coders, kCoderCost, "coders"));
     folder->coders.resize(static_cast<std::size_t>(num_coders));
     std::size_t total_inputs = 0;
     for (auto& coder : folder->coders) {
@@ -242,6 +281,7 @@ class Parser {
         const std::uint8_t* properties = nullptr;
         SEVENZIP_TRY(reader.Number(&size));
         SEVENZIP_TRY(reader.Bytes(size, &properties));
+        SEVENZIP_TRY(Charge(1, size + kBlockCost, "coder properties"));
         coder.properties.assign(properties, properties + size);
       }
       total_inputs += coder.in_streams;
@@ -263,6 +303,7 @@ class Parser {
     folder->main_output = std::find(output_bound.begin(), output_bound.end(), false) - output_bound.begin();
 
     std::size_t num_packed = total_inputs - folder->bind_pairs.size();
+    SEVENZIP_TRY(Charge(num_packed, kPackedInputCost, "pack streams"));
     if (num_packed == 1) {
       auto free_input = std::find(input_bound.begin(), input_bound.end(), false);
       folder->packed_inputs.push_back(free_input - input_bound.begin());
@@ -287,6 +328,7 @@ class Parser {
     std::uint8_t external = 0;
     SEVENZIP_TRY(reader.Byte(&external));
     if (external != 0) return Fail(Result::ErrorUnsupported, "folders stored outside the header");
+    SEVENZIP_TRY(Charge(count, kFolderCost, "folders"));
     info->folders.resize(static_cast<std::size_t>(count));
     for (auto& folder : info->folders) SEVENZIP_TRY(ReadFolder(reader, &folder));
 
@@ -301,7 +343,7 @@ class Parser {
       if (id == kEnd) break;
       if (id != kCrc) return Result::ErrorFormat;
       Digests digests;
-      SEVENZIP_TRY(ReadDigests(reader, count, &digests));
+      SEVENZIP_TRY(ReadChargedDigests(reader, count, &digests));
       for (std::size_t i = 0; i < info->folders.size(); ++i) {
         info->folders[i].has_crc = digests.defined[i];
         info->folders[i].crc = digests.crcs[i];
@@ -321,6 +363,8 @@ class Parser {
           return Fail(Result::ErrorMemory, "more streams than the entry limit");
         total += folder.num_substreams;
       }
+      SEVENZIP_TRY(Charge(total, kSubstreamCost, "streams"));
+      info->substreams.reserve(static_cast<std::size_t>(total));
       SEVENZIP_TRY(reader.Byte(&id));
     }
     for (auto& folder : info->folders) {
@@ -350,7 +394,7 @@ class Parser {
     for (;;) {
       if (id == kEnd) break;
       if (id != kCrc) return Result::ErrorFormat;
-      SEVENZIP_TRY(ReadDigests(reader, unknown, &digests));
+      SEVENZIP_TRY(ReadChargedDigests(reader, unknown, &digests));
       SEVENZIP_TRY(reader.Byte(&id));
     }
     std::size_t stream = 0, listed = 0;
@@ -415,6 +459,8 @@ class Parser {
     if (info.pack_position > source_size - offset)
       return Fail(Result::ErrorTruncated, "packed data lies beyond the end of the archive");
     offset += info.pack_position;
+    state->pack_offsets.reserve(info.pack_sizes.size());
+    state->pack_sizes.reserve(info.pack_sizes.size());
     for (auto size : info.pack_sizes) {
       if (size > source_size - offset)
         return Fail(Result::ErrorTruncated, "packed data lies beyond the end of the archive");
@@ -422,7 +468,6 @@ class Parser {
       state->pack_sizes.push_back(size);
       offset += size;
     }
-    state->folders = info.folders;
     return Result::Ok;
   }
 
@@ -431,7 +476,7 @@ class Parser {
     if (info.folders.empty()) return Fail(Result::ErrorFormat, "malformed header: encoded header without data");
     Archive::State state;
     SEVENZIP_TRY(PlacePackStreams(info, &state));
-    const Folder& folder = state.folders[0];
+    const Folder& folder = info.folders[0];
     if (folder.UnpackSize() > limits_.max_header_size)
       return Fail(Result::ErrorMemory, "header of " + std::to_string(folder.UnpackSize()) +
                                            " bytes is beyond the limit");
@@ -471,6 +516,10 @@ class Parser {
     if (external != 0) return Fail(Result::ErrorUnsupported, "names stored outside the header");
     const std::uint8_t* bytes = nullptr;
     std::size_t size = reader.Remaining();
+    // The names' characters, and a heap block for each name too long to sit inside
+    // its string.
+    SEVENZIP_TRY(Charge(1, size, "names"));
+    SEVENZIP_TRY(Charge(entries->size(), kBlockCost, "names"));
     SEVENZIP_TRY(reader.Bytes(size, &bytes));
     std::size_t position = 0;
     for (auto& entry : *entries) {
@@ -514,6 +563,7 @@ class Parser {
     // An entry with a stream costs the header nothing here; one without costs a bit.
     if (count > streams.substreams.size() + std::uint64_t(reader.Remaining()) * 8)
       return Result::ErrorFormat;
+    SEVENZIP_TRY(Charge(count, kEntryCost, "entries"));
     entries->resize(static_cast<std::size_t>(count));
     std::vector<bool> empty_stream(entries->size(), false), empty_file, anti;
     std::size_t num_empty = 0;
@@ -556,8 +606,14 @@ class Parser {
   Result AssignStreams(const StreamsInfo& streams, const std::vector<bool>& empty_stream,
                        const std::vector<bool>& empty_file, const std::vector<bool>& anti,
                        std::vector<Entry>* entries) {
+    // Texts longer than a string holds in place take a heap block for each copy.
+    auto text_cost = [](const std::string& text) { return text.size() < 16 ? 0 : text.size() + kBlockCost; };
     std::vector<std::string> methods;
-    for (const auto& folder : streams.folders) methods.push_back(Folder_MethodText(folder));
+    methods.reserve(streams.folders.size());
+    for (const auto& folder : streams.folders) {
+      methods.push_back(Folder_MethodText(folder));
+      SEVENZIP_TRY(Charge(1, text_cost(methods.back()), "coders"));
+    }
     std::size_t folder = 0, in_folder = 0, substream = 0, empty = 0;
     for (std::size_t i = 0; i < entries->size(); ++i) {
       Entry& entry = (*entries)[i];
@@ -580,6 +636,7 @@ class Parser {
       entry.size = data.size;
       entry.has_crc = data.has_crc;
       entry.crc = data.crc;
+      SEVENZIP_TRY(Charge(1, text_cost(methods[folder]), "coders"));
       entry.method = methods[folder];
       std::uint64_t packed = 0;
       for (std::size_t k = 0; k < owner.packed_inputs.size(); ++k)
@@ -616,6 +673,7 @@ class Parser {
       return Fail(Result::ErrorFormat, "malformed header: data without files");
     }
     if (id != kEnd) return Format(Result::ErrorFormat, "header end");
+    archive.state->items.reserve(archive.entries.size());
     for (const auto& entry : archive.entries) {
       Archive::State::Item item;
       item.has_stream = entry.has_stream;
@@ -625,7 +683,9 @@ class Parser {
       item.crc = entry.crc;
       archive.state->items.push_back(item);
     }
-    return PlacePackStreams(streams, archive.state);
+    SEVENZIP_TRY(PlacePackStreams(streams, archive.state));
+    archive.state->folders = std::move(streams.folders);
+    return Result::Ok;
   }
 
   Result ReadSignatureHeader(std::uint64_t* header_offset, std::uint64_t* header_size,
@@ -681,6 +741,7 @@ class Parser {
   Source& source_;
   const Limits& limits_;
   std::string& error_text_;
+  std::uint64_t charged_ = 0;  // bytes counted against max_header_memory
 };
 
 }  // namespace

@@ -77,8 +77,13 @@ class InStream {
 // Reads exactly `size` bytes or fails (ErrorData when the stream ends early).
 Result InStream_ReadFull(InStream& stream, std::uint8_t* buffer, std::size_t size);
 
+// What the coders of a folder allocate together when it is decoded: dictionaries
+// (each at most as large as its coder's output), probability tables and buffers.
+std::uint64_t Folder_MemoryNeeded(const Folder& folder);
+
 // Builds the decoder of a folder's main output over the pack streams in `source`.
-// ErrorUnsupported (with `error_text` naming the method) for methods not handled.
+// ErrorUnsupported (with `error_text` naming the method) for methods not handled;
+// ErrorMemory when the folder needs more than limits.max_dictionary.
 Result Folder_CreateStream(const Folder& folder, const std::vector<std::uint64_t>& pack_offsets,
                            const std::vector<std::uint64_t>& pack_sizes, Source& source,
                            const Limits& limits, std::unique_ptr<InStream>* stream,

@@ -169,10 +169,46 @@ Result Coder_CreateCopy(std::unique_ptr<InStream> input, std::uint64_t out_size,
   return Result::Ok;
 }
 
+std::uint64_t Folder_MemoryNeeded(const Folder& folder) {
+  // Buffers every coder may keep besides its dictionary (its input or output block).
+  constexpr std::uint64_t kCoderBuffers = 1u << 17;
+  // The reference decoder's probability table: 1846 + 0x300 << (lc + lp) counters.
+  auto probability_bytes = [](unsigned lc_plus_lp) { return (1846ull + (0x300ull << lc_plus_lp)) * 2; };
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; i < folder.coders.size(); ++i) {
+    const CoderInfo& coder = folder.coders[i];
+    const std::uint64_t out_size = i < folder.unpack_sizes.size() ? folder.unpack_sizes[i] : 0;
+    const auto& p = coder.properties;
+    std::uint64_t need = kCoderBuffers;
+    if (coder.method_id == method::kLzma && p.size() == 5) {
+      const std::uint64_t dictionary = std::uint32_t(p[1]) | std::uint32_t(p[2]) << 8 |
+                                       std::uint32_t(p[3]) << 16 | std::uint32_t(p[4]) << 24;
+      need += std::max<std::uint64_t>(std::min(dictionary, out_size), 1) +
+              probability_bytes(p[0] % 9 + p[0] / 9 % 5);
+    } else if (coder.method_id == method::kLzma2 && p.size() == 1 && p[0] <= 40) {
+      const std::uint64_t dictionary = p[0] == 40 ? 0xFFFFFFFFull : (2ull | (p[0] & 1u)) << (p[0] / 2 + 11);
+      need += std::max<std::uint64_t>(std::min(dictionary, out_size), 1) + probability_bytes(4);
+    }
+    total += need;  // at most 32 coders of under 8 GiB each: no overflow
+  }
+  return total;
+}
+
 Result Folder_CreateStream(const Folder& folder, const std::vector<std::uint64_t>& pack_offsets,
                            const std::vector<std::uint64_t>& pack_sizes, Source& source,
                            const Limits& limits, std::unique_ptr<InStream>* stream,
                            std::string* error_text) {
+  // The coders of a folder run together, so their memory counts as one sum, checked
+  // before any of it is allocated.
+  const std::uint64_t needed = Folder_MemoryNeeded(folder);
+  if (needed > limits.max_dictionary) {
+    if (error_text->empty()) {
+      *error_text = "the coders of " + Folder_MethodText(folder).substr(0, 200) + " need " +
+                    std::to_string((needed + (1u << 20) - 1) >> 20) + " MiB, beyond the limit of " +
+                    std::to_string(limits.max_dictionary >> 20) + " MiB";
+    }
+    return Result::ErrorMemory;
+  }
   FolderBuilder builder(folder, pack_offsets, pack_sizes, source, limits, error_text);
   return builder.Build(folder.main_output, stream);
 }

@@ -13,6 +13,10 @@ struct Box {
   int Bottom() const { return top + height; }
   bool Empty() const { return width <= 0 || height <= 0; }
   bool Contains(int x, int y) const { return x >= left && x < Right() && y >= top && y < Bottom(); }
+  bool operator==(const Box& other) const {
+    return left == other.left && top == other.top && width == other.width && height == other.height;
+  }
+  bool operator!=(const Box& other) const { return !(*this == other); }
 };
 
 // The four fixed borders of a skin picture; the centre stretches.

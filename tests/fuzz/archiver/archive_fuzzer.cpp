@@ -70,7 +70,8 @@ void OpenAndExtract(const std::uint8_t* data, std::size_t size) {
   sevenzip::Limits limits;
   limits.max_header_size = 1u << 20;
   limits.max_entries = 1u << 14;
-  limits.max_dictionary = 1u << 20;
+  limits.max_dictionary = 2u << 20;
+  limits.max_header_memory = 16u << 20;
   sevenzip::Archive archive;
   if (sevenzip::Archive_Open(archive, source, limits) == Result::Ok) {
     // The last byte picks all entries or every other one, so skipping within a folder

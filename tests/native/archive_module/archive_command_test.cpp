@@ -109,3 +109,25 @@ TEST(ArchiveCommand, Classification) {
         << c.log;
   }
 }
+
+TEST(ArchiveCommand, FirstErrorLineAsTheLogWroteIt) {
+  const struct {
+    const char* log;
+    const char* line;
+  } cases[] = {
+      {"Extracting a\r\nError: cannot create folder C:\\X: denied\r\nerror: second\r\n",
+       "Error: cannot create folder C:\\X: denied"},
+      {"error: last line without a break", "error: last line without a break"},
+      {"Operation Aborted\r\nerror: comes later but names the cause\r\n",
+       "error: comes later but names the cause"},
+      {"files: 3\r\nOperation aborted  \r\n", "Operation aborted"},
+      {"Everything is Ok\r\n", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FirstArchiverErrorLine(c.log, std::strlen(c.log) + 1), c.line) << c.log;
+  }
+  // Only what comes before the first zero byte counts.
+  const char buffer[] = "ok\r\n\0error: stale bytes";
+  EXPECT_EQ(FirstArchiverErrorLine(buffer, sizeof buffer), "");
+}

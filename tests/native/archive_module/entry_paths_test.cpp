@@ -17,7 +17,7 @@ TEST(EntryPaths, Verdicts) {
   } cases[] = {
       {u"Tormesk-Plumetta\u5DE5\u5177\u7BB1.exe", EntryPathVerdict::Ok},
       {u"data/sub/file.bin", EntryPathVerdict::Ok},
-      {u"data\\..x\\x..", EntryPathVerdict::Ok},  // dots inside names are harmless
+      {u"data\\..x\\x..y", EntryPathVerdict::Ok},  // dots inside names are harmless
       {u"./a", EntryPathVerdict::Ok},
       {u"", EntryPathVerdict::Empty},
       {u"./", EntryPathVerdict::Empty},
@@ -31,12 +31,36 @@ TEST(EntryPaths, Verdicts) {
       {u"..\\evil.txt", EntryPathVerdict::Parent},
       {u"a/../../evil.txt", EntryPathVerdict::Parent},
       {u"a/b/..", EntryPathVerdict::Parent},
+      // Device names in any part, any case, with or without an extension.
+      {u"CON", EntryPathVerdict::Device},
+      {u"bin/nul.txt", EntryPathVerdict::Device},
+      {u"Aux.tar.gz/readme", EntryPathVerdict::Device},
+      {u"prn", EntryPathVerdict::Device},
+      {u"com1", EntryPathVerdict::Device},
+      {u"a/LPT9.log", EntryPathVerdict::Device},
+      {u"COM\u00B2", EntryPathVerdict::Device},
+      {u"conin$", EntryPathVerdict::Device},
+      {u"CONOUT$.txt", EntryPathVerdict::Device},
+      {u"NUL .txt", EntryPathVerdict::Device},  // blanks before the dot are dropped too
+      {u"CONSOLE.txt", EntryPathVerdict::Ok},
+      {u"COM10", EntryPathVerdict::Ok},
+      {u"LPT", EntryPathVerdict::Ok},
+      {u"xnul", EntryPathVerdict::Ok},
+      {u"a/.nul", EntryPathVerdict::Ok},
+      // Windows drops a last dot or blank: the file made would not be the one named.
+      {u"readme.", EntryPathVerdict::TrailingDotOrSpace},
+      {u"folder./file", EntryPathVerdict::TrailingDotOrSpace},
+      {u"a/b ", EntryPathVerdict::TrailingDotOrSpace},
+      {u"...", EntryPathVerdict::TrailingDotOrSpace},
+      {u" lead", EntryPathVerdict::Ok},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CheckEntryPath(c.name), c.verdict);
+    EXPECT_EQ(CheckEntryPath(c.name), c.verdict) << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
   }
   EXPECT_STREQ(EntryPathVerdictText(EntryPathVerdict::Ok), "");
-  EXPECT_STRNE(EntryPathVerdictText(EntryPathVerdict::Parent), "");
+  for (EntryPathVerdict verdict : {EntryPathVerdict::Parent, EntryPathVerdict::Device, EntryPathVerdict::TrailingDotOrSpace}) {
+    EXPECT_STRNE(EntryPathVerdictText(verdict), "");
+  }
 }
 
 TEST(EntryPaths, Wildcards) {

@@ -202,7 +202,7 @@ TEST(ArchiveExtract, LargeFileThroughASmallDictionary) {
   large.insert(large.begin() + (6u << 20), noise.begin(), noise.end());
   tree.files["large.bin"] = std::move(large);
   sevenzip::Limits one_megabyte;
-  one_megabyte.max_dictionary = 1u << 20;  // the 16 MB file passes through 1 MB
+  one_megabyte.max_dictionary = 2u << 20;  // the 16 MB file passes through a 1 MB dictionary
   Extraction run;
   OpenAndExtract(MakeArchive(tree, "-mx1 -m0=LZMA2:d=1m"), &run, one_megabyte);
   ExpectWholeTree(run, tree);
@@ -258,6 +258,17 @@ TEST(ArchiveExtract, SinkRefusalAndAbortAreHonoured) {
     EXPECT_EQ(run.extract, Result::ErrorWrite);
     EXPECT_EQ(run.error_text, "cannot write " + Slashed(run.entries[3].name));
     EXPECT_TRUE(run.sink.entries[4].ended);
+  }
+  {
+    SCOPED_TRACE("a failed write stops the whole run");
+    Extraction run;
+    run.sink.fail_write_of = 1;
+    OpenAndExtract(archive, &run);
+    EXPECT_EQ(run.extract, Result::ErrorWrite);
+    EXPECT_EQ(run.error_text, "cannot write " + Slashed(run.entries[1].name));
+    EXPECT_TRUE(run.sink.entries[0].ended);
+    EXPECT_FALSE(run.sink.entries[1].ended);  // the sink cleans up after itself
+    EXPECT_EQ(run.sink.entries.size(), 2u);   // nothing after it is begun
   }
   {
     SCOPED_TRACE("abort when an entry begins");

@@ -1,12 +1,14 @@
 // The 7z reader on hostile input: truncated and corrupted archives, and hand-made
 // headers that claim absurd counts and sizes. Each must end in a clear error, never in
 // a crash, a hang, a huge allocation, or wrong data passed off as good.
+#include <chrono>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/archiver/core/crc32.h"
+#include "tests/native/archiver/hostile_archives.h"
 #include "tests/native/archiver/test_support.h"
 
 namespace sevenzip_test {
@@ -282,6 +284,35 @@ TEST(HostileArchive, PackedHeaderBeyondTheLimitIsNotAllocated) {
   OpenAndExtract(ReadFile(scratch / "out.7z"), &run, tight);
   EXPECT_EQ(run.open, Result::ErrorMemory);
   EXPECT_NE(run.error_text.find("beyond the limit"), std::string::npos) << run.error_text;
+}
+
+// Claims that would take gigabytes are refused by the default limits before the
+// reader allocates for them: it holds at most the decoded header (with the slack of
+// its growth) and what the memory limit for the header's description allows.
+TEST(HostileArchive, ClaimsBeyondTheLimitsCostNeitherMemoryNorTime) {
+  const sevenzip::Limits limits;
+  for (const HostileArchive& c : HostileArchives()) {
+    SCOPED_TRACE(c.what);
+    ResetPeakHeap();
+    const auto start = std::chrono::steady_clock::now();
+    Extraction run;
+    OpenAndExtract(c.archive, &run, limits);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::optional<std::size_t> peak = PeakHeap();
+    std::printf("%-50s %7zu bytes: %.3f s, peak heap %s MiB\n", c.what.c_str(), c.archive.size(), seconds,
+                peak ? std::to_string(*peak >> 20).c_str() : "?");
+
+    if (c.fails_at_open) {
+      EXPECT_EQ(run.open, Result::ErrorMemory) << run.error_text;
+    } else {
+      ASSERT_EQ(run.open, Result::Ok) << run.error_text;
+      EXPECT_EQ(run.extract, Result::ErrorMemory) << run.error_text;
+    }
+    EXPECT_NE(run.error_text.find("limit"), std::string::npos) << run.error_text;
+    EXPECT_EQ(run.sink.writes, 0u);
+    if (peak) EXPECT_LE(*peak, 3 * c.header_bytes + limits.max_header_memory + (32u << 20));
+    EXPECT_LT(seconds, 30.0) << "a hang, not a refusal";  // refusals take milliseconds
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/native/archiver/test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -7,6 +8,24 @@
 #include <stdexcept>
 
 #include <sys/stat.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ARCHIVER_TEST_HEAP_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ARCHIVER_TEST_HEAP_HOOKS 1
+#endif
+#endif
+#ifdef ARCHIVER_TEST_HEAP_HOOKS
+#include <atomic>
+
+// AddressSanitizer's allocator interface (GCC ships the functions, not the header).
+extern "C" {
+std::size_t __sanitizer_get_allocated_size(const volatile void* p);
+int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                              void (*free_hook)(const volatile void*));
+}
+#endif
 
 namespace sevenzip_test {
 
@@ -103,7 +122,7 @@ Result RecordingSink::Write(const void* data, std::size_t size) {
   auto& received = entries[current_].data;
   received.insert(received.end(), bytes, bytes + size);
   ++writes;
-  return Result::Ok;
+  return current_ == fail_write_of ? Result::ErrorWrite : Result::Ok;
 }
 
 Result RecordingSink::EndEntry(std::size_t index, Result result) {
@@ -156,5 +175,36 @@ std::string Utf8(const std::u16string& text) {
   }
   return result;
 }
+
+#ifdef ARCHIVER_TEST_HEAP_HOOKS
+namespace {
+// Signed: blocks allocated before the hooks went in may be freed after.
+std::atomic<long long> g_live{0}, g_peak{0}, g_baseline{0};
+void OnAllocate(const volatile void*, std::size_t size) {
+  const long long live = g_live += static_cast<long long>(size);
+  long long peak = g_peak.load();
+  while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
+  }
+}
+void OnFree(const volatile void* address) {
+  g_live -= static_cast<long long>(__sanitizer_get_allocated_size(address));
+}
+// In before the tests start, so that nearly every block is counted both ways.
+const bool g_hooks_installed = __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree) != 0;
+}  // namespace
+
+void ResetPeakHeap() {
+  g_baseline = g_live.load();
+  g_peak = g_baseline.load();
+}
+
+std::optional<std::size_t> PeakHeap() {
+  if (!g_hooks_installed) return std::nullopt;
+  return static_cast<std::size_t>(std::max(0LL, g_peak.load() - g_baseline.load()));
+}
+#else
+void ResetPeakHeap() {}
+std::optional<std::size_t> PeakHeap() { return std::nullopt; }
+#endif
 
 }  // namespace sevenzip_test

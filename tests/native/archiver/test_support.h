@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -70,6 +71,7 @@ class RecordingSink : public sevenzip::Sink {
   std::size_t refuse_index = SIZE_MAX;        // BeginEntry answers ErrorWrite
   std::size_t abort_at_begin = SIZE_MAX;      // BeginEntry answers Aborted
   std::size_t fail_at_end = SIZE_MAX;         // EndEntry answers ErrorWrite
+  std::size_t fail_write_of = SIZE_MAX;       // Write answers ErrorWrite in this entry
   std::size_t abort_after_progress = SIZE_MAX;  // Progress answers false after n calls
 
  private:
@@ -89,6 +91,11 @@ void OpenAndExtract(const Bytes& archive, Extraction* out,
                     const std::vector<bool>& selected = {});
 
 std::string Utf8(const std::u16string& text);
+
+// The most heap bytes live at once since the last ResetPeakHeap, when the build
+// can tell (AddressSanitizer's allocation hooks); nullopt otherwise.
+void ResetPeakHeap();
+std::optional<std::size_t> PeakHeap();
 
 }  // namespace sevenzip_test
 

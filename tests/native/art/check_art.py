@@ -78,15 +78,26 @@ class PictureSizes(unittest.TestCase):
 
 
 class WindowBackgrounds(unittest.TestCase):
-    def test_frame_is_white_over_the_page_and_clear_over_sidebar_and_margins(self):
+    def test_frame_is_white_over_the_page_and_clear_over_the_sidebar_column(self):
         frame = picture("frame.png")
-        page = [(215, 1), (846, 1), (215, 746), (846, 746), (530, 373)]
-        clear = [(9, 1), (214, 400), (100, 754), (1, 1), (8, 400), (847, 400), (855, 10),
-                 (400, 747), (400, 754), (214, 746)]
+        page = [(215, 1), (855, 1), (215, 754), (855, 754), (530, 373), (600, 1), (855, 400), (400, 754)]
+        clear = [(9, 1), (214, 400), (100, 754), (1, 1), (8, 400), (214, 754), (1, 754)]
         for xy in page:
             self.assertEqual(frame.getpixel(xy), (255, 255, 255, 255), xy)
         for xy in clear:
             self.assertEqual(frame.getpixel(xy)[3], 0, xy)
+
+    def test_frame_page_reaches_the_outline_on_every_side_but_the_sidebar(self):
+        alpha = picture("frame.png").getchannel("A")
+        w, h = alpha.size
+        # Clear pixels met from the outline inwards, along the middle of each side.
+        def run(points):
+            return next(i for i, xy in enumerate(points) if alpha.getpixel(xy) == 255)
+        top = run([(600, y) for y in range(1, h)])
+        bottom = run([(600, y) for y in range(h - 2, 0, -1)])
+        right = run([(x, 400) for x in range(w - 2, 0, -1)])
+        self.assertEqual((top, bottom, right), (0, 0, 0))
+        self.assertEqual([alpha.getpixel((x, 400)) for x in range(1, 215)], [0] * 214)
 
     def test_outline_is_amber_and_fades_at_the_corners(self):
         for name in ("frame.png", "splash.png"):

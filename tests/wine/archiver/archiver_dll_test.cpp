@@ -63,6 +63,17 @@ std::size_t Count(const std::string& text, const std::string& phrase) {
   return count;
 }
 
+// Whether any notification claimed the whole total done, which only a run that
+// succeeded may do.
+bool ReachedTheTotal(const std::vector<Notification>& notes) {
+  for (const Notification& note : notes) {
+    if (note.has_record && note.record.File.FileSize != 0 && note.record.File.WriteSize >= note.record.File.FileSize) {
+      return true;
+    }
+  }
+  return false;
+}
+
 const HWND kRegisteredWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x5678));
 
 // Sizes of the files of basic.7z.
@@ -277,8 +288,9 @@ TEST_F(ArchiverDll, UnsafeNamesAreRefusedAndNothingLandsOutside) {
   const std::string line = "x \"" + Fixture("hostile.7z") + "\" -o\"" + out + "\" -hide";
   const RunOutput run = RunCommand(line);
   EXPECT_EQ(run.code, archiver::SevenZipFailed);
-  EXPECT_EQ(Count(run.log, "error: unsafe name refused"), 5u) << run.log;
-  for (const char* name : {"../evil.txt", "..\\evil-backslash.txt", "C:evil-drive.txt", "good.txt:stream"}) {
+  EXPECT_EQ(Count(run.log, "error: unsafe name refused"), 7u) << run.log;
+  for (const char* name : {"../evil.txt", "..\\evil-backslash.txt", "C:evil-drive.txt", "good.txt:stream",
+                           "(reserved device name): NUL.txt", "(name ending in a dot or a space): trailing."}) {
     std::string shown = name;
     for (char& c : shown) {
       if (c == '/') c = '\\';
@@ -298,11 +310,10 @@ TEST_F(ArchiverDll, UnsafeNamesAreRefusedAndNothingLandsOutside) {
   EXPECT_EQ(names, std::vector<std::wstring>{L"out"});
   EXPECT_FALSE(Exists(L"evil-drive.txt"));
   EXPECT_FALSE(Exists(L"C:\\evil-drive.txt"));
-  // Refused entries still count towards the end of the run.
+  // A run with refusals is no finished run.
   ASSERT_GE(Notes().size(), 2u);
-  const Notification& last = Notes()[Notes().size() - 2];
-  EXPECT_EQ(last.record.File.WriteSize, last.record.File.FileSize);
-  EXPECT_EQ(last.record.File.FileSize, 36u);
+  EXPECT_EQ(Notes()[1].record.File.FileSize, 48u);
+  EXPECT_FALSE(ReachedTheTotal(Notes()));
 }
 
 TEST_F(ArchiverDll, DamagedArchivesGiveErrorsNeverACrash) {
@@ -334,9 +345,7 @@ TEST_F(ArchiverDll, DamagedArchivesGiveErrorsNeverACrash) {
     }
     ASSERT_GE(notes.size(), 3u);
     EXPECT_EQ(notes.back().state, archiver::ExtractEnd);
-    const Notification& last = notes[notes.size() - 2];
-    EXPECT_EQ(last.state, archiver::ExtractInProcess);
-    EXPECT_EQ(last.record.File.WriteSize, last.record.File.FileSize);
+    EXPECT_FALSE(ReachedTheTotal(notes)) << "a failed run never shows the whole total done";
   }
 }
 
@@ -458,6 +467,153 @@ TEST_F(ArchiverDll, SamplePayloadExtractsWithTheToolboxOnTop) {
   const auto& last = Notes()[Notes().size() - 2].record.File;
   EXPECT_GT(last.FileSize, 0u);
   EXPECT_EQ(last.WriteSize, last.FileSize);
+}
+
+TEST_F(ArchiverDll, ArchiveHeldOpenForWritingByItsOwnerStillExtracts) {
+  // A caller may keep the archive open, sharing reading only, so that nobody can
+  // replace it during the run.
+  ScratchFolder scratch;
+  const std::wstring archive = Widen(scratch / "held.7z");
+  ASSERT_TRUE(CopyFileW(Widen(Fixture("basic.7z")).c_str(), archive.c_str(), FALSE));
+  const HANDLE held = CreateFileW(archive.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Register();
+  const std::string out = scratch / "out";
+  const RunOutput run = RunCommand("x \"" + Narrow(archive) + "\" -o\"" + out + "\" \"*\" -hide");
+  CloseHandle(held);
+  EXPECT_EQ(run.code, archiver::SevenZipSucceeded) << run.log;
+  EXPECT_EQ(ReadFileText(Widen(out + "\\a.txt")).value_or(""), "alpha\r\n");
+  EXPECT_TRUE(ReachedTheTotal(Notes()));
+}
+
+std::vector<std::wstring> FolderNames(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+TEST_F(ArchiverDll, NothingIsWrittenThroughALinkBelowTheOutputFolder) {
+  // links\inside holds "dir", a link to links\outside, where basic.7z's dir\...
+  // would land.
+  const std::wstring links = Widen(Fixture("links"));
+  const std::wstring inside = links + L"\\inside";
+  ASSERT_NE(GetFileAttributesW((inside + L"\\dir").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u)
+      << "the fixture's link is not seen as one";
+  ASSERT_TRUE(FolderNames(links + L"\\outside").empty());
+  Register();
+  const RunOutput run = RunCommand("x \"" + Fixture("basic.7z") + "\" -o\"" + Narrow(inside) + "\" \"*\" -hide");
+  const std::vector<std::wstring> outside = FolderNames(links + L"\\outside");
+  // What the run may have written beside the links goes; the links stay.
+  for (const wchar_t* name : {L"a.txt", L"empty.txt", L"\u5DE5\u5177\u7BB1.txt", L"readonly.txt"}) {
+    RemoveTree(inside + L"\\" + name);
+  }
+  for (const std::wstring& name : outside) RemoveTree(links + L"\\outside\\" + name);
+
+  EXPECT_EQ(run.code, archiver::SevenZipFailed);
+  EXPECT_TRUE(outside.empty()) << Narrow(outside.front());
+  EXPECT_NE(run.log.find("error: " + Narrow(inside) + "\\dir is a link"), std::string::npos) << run.log;
+  EXPECT_FALSE(ReachedTheTotal(Notes()));
+}
+
+// A folder of 32 LZMA coders in a chain, each claiming a 1.5 GiB dictionary: each
+// coder alone might pass, together they would take the process's whole memory.
+std::string ChainedCoderArchive() {
+  std::string header = {0x01, 0x04, 0x06, 0x00, 0x01, 0x09, 0x05, 0x00, 0x07, 0x0B, 0x01, 0x00, 0x20};
+  for (int i = 0; i < 32; ++i) header += std::string{0x23, 0x03, 0x01, 0x01, 0x05, 0x5D, 0x00, 0x00, 0x00, 0x60};
+  for (int i = 0; i + 1 < 32; ++i) header += {static_cast<char>(i), static_cast<char>(i + 1)};
+  auto le = [](std::uint64_t value, int size) {
+    std::string bytes;
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i));
+    return bytes;
+  };
+  header += 0x0C;
+  for (int i = 0; i < 32; ++i) header += '\xFF' + le(0x60000000, 8);  // 1.5 GiB out of each
+  header += std::string{0x00, 0x00, 0x05, 0x01, 0x11, 0x05, 0x00, 'a', 0x00, 0x00, 0x00, 0x00, 0x00};
+  const std::string packed = "hello";
+  auto crc = [](const std::string& data) {
+    std::uint32_t value = 0xFFFFFFFFu;
+    for (unsigned char c : data) {
+      value ^= c;
+      for (int k = 0; k < 8; ++k) value = (value >> 1) ^ (0xEDB88320u & (0u - (value & 1u)));
+    }
+    return ~value;
+  };
+  const std::string start = le(packed.size(), 8) + le(header.size(), 8) + le(crc(header), 4);
+  return std::string("7z\xBC\xAF\x27\x1C\x00\x04", 8) + le(crc(start), 4) + start + packed + header;
+}
+
+TEST_F(ArchiverDll, AFolderBeyondTheMemoryLimitIsRefusedBeforeDecoding) {
+  ScratchFolder scratch;
+  const std::string archive = scratch / "chain.7z";
+  const std::string bytes = ChainedCoderArchive();
+  const HANDLE file = CreateFileW(Widen(archive).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  Register();
+  const std::string out = scratch / "out";
+  const RunOutput run = RunCommand("x \"" + archive + "\" -o\"" + out + "\" \"*\" -hide");
+  EXPECT_EQ(run.code, archiver::SevenZipFailed);
+  EXPECT_NE(run.log.find("beyond the limit of 512 MiB"), std::string::npos) << run.log;
+  EXPECT_TRUE(FolderNames(Widen(out)).empty());
+  EXPECT_FALSE(ReachedTheTotal(Notes()));
+}
+
+// Whether this process may write a file of `bytes` bytes (a file size limit on the
+// process makes larger writes fail, as a full disk does).
+bool CanWriteAFileOf(const std::wstring& path, std::size_t bytes) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const std::vector<char> data(bytes, 'x');
+  DWORD written = 0;
+  const bool wrote = WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) && written == bytes;
+  CloseHandle(file);
+  DeleteFileW(path.c_str());
+  return wrote;
+}
+
+std::string SystemText(DWORD code) {
+  char text[512] = {};
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text, nullptr);
+  std::string message = text;
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) message.pop_back();
+  return message;
+}
+
+// Runs for real as the CTest entry wine_archiver_write_failure, which limits the
+// size of the files the process may write to 2 MiB: basic.7z's 3 MiB b.bin then
+// fails part way, as on a full disk.
+TEST_F(ArchiverDll, AFailedWriteStopsTheRunAndLeavesNoPartialFile) {
+  ScratchFolder out;
+  if (CanWriteAFileOf(Widen(out / "probe.bin"), 3u << 20)) {
+    GTEST_SKIP() << "needs a file size limit under 3 MiB (CTest's wine_archiver_write_failure sets one)";
+  }
+  Register();
+  const RunOutput run = RunCommand(ExtractLine("basic.7z", out, "\"*\" -hide"));
+  EXPECT_EQ(run.code, archiver::SevenZipFailed);
+  const std::string failed_line = "error: cannot write " + out / "dir\\sub\\b.bin" + ": ";
+  const std::size_t at = run.log.find(failed_line);
+  ASSERT_NE(at, std::string::npos) << run.log;
+  const std::string cause = run.log.substr(at + failed_line.size(), run.log.find("\r\n", at) - at - failed_line.size());
+  EXPECT_FALSE(cause.empty());
+  EXPECT_EQ(cause.find(SystemText(ERROR_SUCCESS)), std::string::npos) << "a stale error code: " << cause;
+  EXPECT_EQ(Count(run.log, "error: "), 1u) << "nothing is tried after the failed write\n" << run.log;
+  EXPECT_FALSE(Exists(out.WidePath() + L"\\dir\\sub\\b.bin"));
+  // The entries that follow b.bin in its folder are never decoded or written.
+  EXPECT_TRUE(Exists(out.WidePath() + L"\\a.txt"));
+  EXPECT_FALSE(Exists(out.WidePath() + L"\\readonly.txt"));
+  EXPECT_FALSE(Exists(out.WidePath() + L"\\\u5DE5\u5177\u7BB1.txt"));
+  EXPECT_FALSE(ReachedTheTotal(Notes()));
+  EXPECT_EQ(Notes().back().state, archiver::ExtractEnd);
 }
 
 }  // namespace

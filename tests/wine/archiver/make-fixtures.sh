@@ -28,14 +28,24 @@ find "$out/source" -exec touch -h -d "$stamp" {} +
 (cd "$out/source" && 7zz a -t7z -mx=3 -mmt=on "$out/basic.7z" a.txt dir empty.txt 工具箱.txt readonly.txt >/dev/null)
 chmod u+w "$out/source/readonly.txt"
 
-# Names that climb out, start at the root or name a drive or stream, beside a good one.
+# Names that climb out, start at the root, name a drive, a stream or a device, or end
+# in a dot, beside a good one.
 printf 'good\r\n' > "$out/hostile/inner/good.txt"
 printf 'evil\r\n' > "$out/hostile/evil.txt"
 printf 'evil\r\n' > "$out/hostile/inner/..\\evil-backslash.txt"
 printf 'evil\r\n' > "$out/hostile/inner/C:evil-drive.txt"
 printf 'evil\r\n' > "$out/hostile/inner/good.txt:stream"
+printf 'evil\r\n' > "$out/hostile/inner/NUL.txt"
+printf 'evil\r\n' > "$out/hostile/inner/trailing."
 (cd "$out/hostile/inner" && 7zz a -t7z -spf "$out/hostile.7z" good.txt ../evil.txt \
-   '..\evil-backslash.txt' 'C:evil-drive.txt' 'good.txt:stream' "$out/hostile/evil.txt" >/dev/null)
+   '..\evil-backslash.txt' 'C:evil-drive.txt' 'good.txt:stream' "$out/hostile/evil.txt" \
+   NUL.txt trailing. >/dev/null)
+
+# A folder with a link in it, as another user could prepare one: "dir" is a link to a
+# folder beside it. Under Wine a Unix symbolic link to a folder is what shows as a
+# reparse point (one to a file shows as a plain file).
+mkdir -p "$out/links/inside" "$out/links/outside"
+ln -s ../outside "$out/links/inside/dir"
 
 # Stored, unsolid entries: flipping a byte of one entry's data breaks its CRC only.
 printf 'good data\r\n' > "$out/crc/good.txt"

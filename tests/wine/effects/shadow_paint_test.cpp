@@ -39,19 +39,7 @@ class RenderedShadow {
 
 // The global pictures exist from start to exit in the installer.
 class ShadowPictures : public testing::Test {
- protected:
-  void SetUp() override {
-    ShadowImage5 = new MemoryImage;
-    ShadowImage10 = new MemoryImage;
-  }
-  void TearDown() override {
-    for (MemoryImage* image : {ShadowImage5, ShadowImage10}) {
-      image->Clear();
-      image->Destroy();
-      delete image;
-    }
-    ShadowImage5 = ShadowImage10 = nullptr;
-  }
+  effects_test::ShadowPictureGlobals pictures_;
 };
 
 TEST(ShadowOutlines, AlphaRisesByTheStepTowardsTheWindow) {

@@ -68,6 +68,26 @@ TEST(Shadow, AttachUpdateAndDetach) {
   EXPECT_EQ(WindowProcedure(window.get()), own);
 }
 
+TEST(Shadow, SizeIsHeldToTheLargestThatCanBeDrawn) {
+  // Beyond 151 nothing more shows; such sizes once took minutes or ended the process.
+  TestWindow window(300, 300, 60, 40);
+  for (const std::int32_t size : {151, 1500, 0x7FFFFFFF}) {
+    ASSERT_EQ(SetWindowShadow(window.get(), Colour{0x00FF0000}, size), 1) << size;
+    HWND shadow = GetShadowWindow(window.get());
+    EXPECT_EQ(Property(shadow, kShadowSizeProperty), 151) << size;
+    ExpectRect(WindowRect(shadow), 149, 149, 511, 491);
+  }
+  // Another program may write the property: the shadow still keeps to the bound.
+  HWND shadow = GetShadowWindow(window.get());
+  SetPropA(shadow, kShadowSizeProperty, reinterpret_cast<HANDLE>(INT_PTR{5000}));
+  UpdateShadowWindow(window.get());
+  ExpectRect(WindowRect(shadow), 149, 149, 511, 491);
+  // The installer's size is held as given.
+  ASSERT_EQ(SetWindowShadow(window.get(), Colour{0}, 5), 1);
+  EXPECT_EQ(Property(shadow, kShadowSizeProperty), 5);
+  ExpectRect(WindowRect(shadow), 295, 295, 365, 345);
+}
+
 TEST(Shadow, FollowsTheWindowAroundItsEdges) {
   TestWindow window(100, 100, 300, 200);
   ASSERT_EQ(SetWindowShadow(window.get(), Colour{0}, 5), 1);

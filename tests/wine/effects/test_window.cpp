@@ -1,6 +1,8 @@
 #include "tests/wine/effects/test_window.h"
 
+#include "effects/memory_image.h"
 #include "effects/shadow.h"
+#include "wizard/globals.h"
 
 namespace effects_test {
 namespace {
@@ -68,6 +70,20 @@ RECT WindowRect(HWND window) {
   RECT rect{};
   GetWindowRect(window, &rect);
   return rect;
+}
+
+ShadowPictureGlobals::ShadowPictureGlobals() {
+  ShadowImage5 = new MemoryImage;
+  ShadowImage10 = new MemoryImage;
+}
+
+ShadowPictureGlobals::~ShadowPictureGlobals() {
+  for (MemoryImage* image : {ShadowImage5, ShadowImage10}) {
+    image->Clear();
+    image->Destroy();
+    delete image;
+  }
+  ShadowImage5 = ShadowImage10 = nullptr;
 }
 
 Surface::Surface(int width, int height) : width_(width), height_(height), dc_(CreateCompatibleDC(nullptr)) {

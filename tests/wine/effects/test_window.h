@@ -41,6 +41,16 @@ WNDPROC WindowProcedure(HWND window);
 
 RECT WindowRect(HWND window);
 
+// The installer's two global shadow pictures, empty, for the life of the holder, as
+// they exist from start to exit in the installer.
+class ShadowPictureGlobals {
+ public:
+  ShadowPictureGlobals();
+  ~ShadowPictureGlobals();
+  ShadowPictureGlobals(const ShadowPictureGlobals&) = delete;
+  ShadowPictureGlobals& operator=(const ShadowPictureGlobals&) = delete;
+};
+
 // A top-down 32-bit DIB section selected into a memory DC, all zeros at the start.
 class Surface {
  public:

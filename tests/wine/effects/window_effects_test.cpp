@@ -1,6 +1,9 @@
 // Backdrop, region and optional shadow of a window, against Wine's user32 and gdi32.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "effects/shadow.h"
 #include "effects/window_effects.h"
 #include "tests/wine/effects/test_window.h"
@@ -11,12 +14,15 @@ using effects_test::ShadowWindowsOf;
 using effects_test::TestWindow;
 using effects_test::WindowProcedure;
 
-// What the stand-in for SetWindowCompositionAttribute saw.
+// What the stand-in for SetWindowCompositionAttribute saw, and the record's bytes as
+// user32 reads them: attribute, pointer and size, each field pointer-sized but the
+// first.
 struct AttributeCall {
   int calls = 0;
   HWND window = nullptr;
   CompositionAttributeData data{};
   AccentSettings accent{};
+  std::uint8_t bytes[3 * sizeof(void*)] = {};
 };
 AttributeCall last_call;
 
@@ -25,7 +31,14 @@ BOOL WINAPI RecordAttribute(HWND window, CompositionAttributeData* data) {
   last_call.window = window;
   last_call.data = *data;
   last_call.accent = *static_cast<AccentSettings*>(data->Data);
+  std::memcpy(last_call.bytes, data, sizeof last_call.bytes);
   return FALSE;  // a refusal must not stop the other effects
+}
+
+// Leaves a pattern on the stack below the caller, where the next call's locals go.
+__attribute__((noinline)) void DirtyTheStack() {
+  volatile std::uint8_t junk[8192];
+  for (std::size_t i = 0; i < sizeof junk; ++i) junk[i] = 0xA5;
 }
 
 class WindowEffects : public testing::Test {
@@ -75,12 +88,18 @@ TEST_F(WindowEffects, BlurBehindAccentRecord) {
   ReplaceSetWindowCompositionAttributeForTesting(&RecordAttribute);
   TestWindow window(0, 0, 300, 200);
   last_call = {};
+  DirtyTheStack();
   ApplyWindowEffects(window.get(), 0, 0, 0, false);
 
   EXPECT_EQ(last_call.calls, 1);
+  // The whole size field, all of its bytes on 64-bit, whatever the stack held before.
+  EXPECT_EQ(sizeof(last_call.data.DataSize), sizeof(void*));
+  std::uint64_t size_field = 0;
+  std::memcpy(&size_field, last_call.bytes + 2 * sizeof(void*), sizeof(void*));
+  EXPECT_EQ(size_field, 16u);
   EXPECT_EQ(last_call.window, window.get());
   EXPECT_EQ(last_call.data.Attribute, 19);
-  EXPECT_EQ(last_call.data.DataSize, 16);
+  EXPECT_EQ(last_call.data.DataSize, 16u);
   EXPECT_EQ(last_call.accent.State, 3);
   EXPECT_EQ(last_call.accent.Flags, 0);
   EXPECT_EQ(last_call.accent.GradientColour, 0);

@@ -37,6 +37,26 @@ TEST(LoadArgbBitmap, GivesNothingForBytesThatAreNoPicture) {
   EXPECT_EQ(LoadArgbBitmap(Bytes(100, 0x33)), nullptr);
 }
 
+TEST(LoadArgbBitmap, GivesNothingWhenTheCopyCannotBeDrawn) {
+  // A metafile still being recorded has a size but cannot be drawn.
+  HDC screen = GetDC(nullptr);
+  const GpRectF frame(0, 0, 20, 10);
+  GpMetafile* recording = nullptr;
+  ASSERT_EQ(GdipRecordMetafile(screen, EmfTypeEmfPlusOnly, &frame, MetafileFrameUnitPixel, nullptr, &recording), Ok);
+  GpGraphics* recorder = nullptr;
+  ASSERT_EQ(GdipGetImageGraphicsContext(recording, &recorder), Ok);
+  ASSERT_GT(QueryImageWidth(recording), 0u);
+  ASSERT_GT(QueryImageHeight(recording), 0u);
+  EXPECT_EQ(ArgbCopyOfImage(recording), nullptr);
+  GdipDeleteGraphics(recorder);
+  // Recorded, it draws.
+  GpBitmap* copy = ArgbCopyOfImage(recording);
+  EXPECT_NE(copy, nullptr);
+  DisposeImageIfAny(copy);
+  DisposeImageIfAny(recording);
+  ReleaseDC(nullptr, screen);
+}
+
 TEST(SaveImageToBytes, EncodesWithTheEncoderOfTheFormat) {
   GpBitmap* bitmap = LoadArgbBitmap(MakeBmp24(630, 23, StripPixel));
   ASSERT_NE(bitmap, nullptr);
@@ -80,6 +100,80 @@ TEST(SaveImageToBytes, GivesEmptyBytesWhenNoEncoderApplies) {
   // A bitmap made in memory has the raw format MemoryBMP, which no encoder writes.
   EXPECT_TRUE(SaveImageToBytes(bitmap).empty());
   EXPECT_TRUE(SaveImageToBytes(nullptr, Text(kImageFormatBmpText)).empty());
+  DisposeImageIfAny(bitmap);
+}
+
+// A stream on another that takes the first `allowed` bytes written and then reports
+// a full medium, as a full disk or an exhausted block would.
+class WriteLimitedStream final : public IStream {
+ public:
+  WriteLimitedStream(IStream* inner, ULONG allowed) : inner_(inner), allowed_(allowed) {}
+  ULONG written = 0;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (iid == IID_IUnknown || iid == IID_ISequentialStream || iid == IID_IStream) {
+      *object = static_cast<IStream*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --references_; }  // lives on the test's stack
+  HRESULT STDMETHODCALLTYPE Read(void* data, ULONG size, ULONG* read) override { return inner_->Read(data, size, read); }
+  HRESULT STDMETHODCALLTYPE Write(const void* data, ULONG size, ULONG* done) override {
+    const ULONG taken = std::min(size, allowed_ - written);
+    ULONG inner_done = 0;
+    if (taken > 0) inner_->Write(data, taken, &inner_done);
+    written += inner_done;
+    if (done) *done = inner_done;
+    return inner_done == size ? S_OK : STG_E_MEDIUMFULL;
+  }
+  HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) override {
+    return inner_->Seek(move, origin, position);
+  }
+  HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER size) override { return inner_->SetSize(size); }
+  HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Commit(DWORD flags) override { return inner_->Commit(flags); }
+  HRESULT STDMETHODCALLTYPE Revert() override { return inner_->Revert(); }
+  HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
+  HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override {
+    return STG_E_INVALIDFUNCTION;
+  }
+  HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD flags) override { return inner_->Stat(stat, flags); }
+  HRESULT STDMETHODCALLTYPE Clone(IStream** clone) override {
+    *clone = nullptr;
+    return E_NOTIMPL;
+  }
+
+ private:
+  IStream* inner_;
+  ULONG allowed_;
+  ULONG references_ = 1;
+};
+
+TEST(SaveImageToBytes, ASaveThatFailsPartWayGivesEmptyBytes) {
+  GpBitmap* bitmap = LoadArgbBitmap(MakeBmp24(64, 16, StripPixel));
+  ASSERT_NE(bitmap, nullptr);
+  const CLSID bmp_encoder = ParseGuidText(FindEncoderClsidText(kImageFormatBmpText));
+  for (const ULONG allowed : {ULONG{0}, ULONG{14}, ULONG{100}, ULONG{2000}}) {
+    MemoryStream memory = CreateStreamFromBytes();
+    WriteLimitedStream limited(memory.Stream, allowed);
+    const MemoryStream target{&limited, memory.Memory};
+    EXPECT_TRUE(SaveImageToMemoryStream(bitmap, bmp_encoder, target).empty()) << allowed;
+    EXPECT_EQ(limited.written, allowed);  // the encoder did write up to the failure
+    ReleaseStreamMemory(memory.Memory, memory.Stream);
+  }
+  // With room for the whole file the same save gives it.
+  MemoryStream memory = CreateStreamFromBytes();
+  WriteLimitedStream roomy(memory.Stream, 1 << 20);
+  const Bytes whole = SaveImageToMemoryStream(bitmap, bmp_encoder, MemoryStream{&roomy, memory.Memory});
+  EXPECT_EQ(whole.size(), roomy.written);
+  EXPECT_EQ(whole, SaveImageToBytes(bitmap, Text(kImageFormatBmpText)));
+  ReleaseStreamMemory(memory.Memory, memory.Stream);
   DisposeImageIfAny(bitmap);
 }
 

@@ -1,3 +1,4 @@
+#include "effects/blur_layer.h"
 #include "tests/wine/imaging/imaging_fixture.h"
 #include "wizard/globals.h"
 
@@ -8,3 +9,12 @@ namespace {
 ::testing::Environment* const gdiplus_environment =
     ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
 }  // namespace
+
+BlurLayer& SharedLayer() {
+  static BlurLayer* layer = [] {
+    auto* constructed = new BlurLayer;
+    constructed->Construct();
+    return constructed;
+  }();
+  return *layer;
+}

@@ -23,6 +23,11 @@ class GdiplusEnvironment : public ::testing::Environment {
   ULONG_PTR token_ = 0;
 };
 
+class BlurLayer;
+// One layer for the whole program, as the installer has: each Construct writes and
+// loads another copy of the library.
+BlurLayer& SharedLayer();
+
 // A 24-bit bottom-up BMP file; pixel(x, y) gives 0x00RRGGBB for the row y counted
 // from the top.
 template <typename Pixel>

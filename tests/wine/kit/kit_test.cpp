@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ void OnDefaultFolderCheckClick() {
 }
 void OnDefaultFolderButtonClick() { Record("default folder"); }
 void OnCloseButtonClick() { Record("close"); }
+void OnTitleLabelMouseDown() { Record("title down"); }
 std::optional<bool> OnQueryClose() {
   Record("query close");
   return close_answer;
@@ -75,6 +77,7 @@ class MainWindowKit : public ::testing::Test {
     RegisterHandler("OnDefaultFolderCheckClick", &OnDefaultFolderCheckClick);
     RegisterHandler("OnDefaultFolderButtonClick", &OnDefaultFolderButtonClick);
     RegisterHandler("OnCloseButtonClick", &OnCloseButtonClick);
+    RegisterHandler("OnTitleLabelMouseDown", &OnTitleLabelMouseDown);
     RegisterQueryHandler("OnMainWindowQueryClose", &OnQueryClose);
     ASSERT_TRUE(LoadWindow("MainWindow", std::nullopt, false));
   }
@@ -161,6 +164,16 @@ TEST_F(MainWindowKit, LabelAtOpacityZeroIsNotDrawnEvenWhenShown) {
   EXPECT_EQ(Pixels("MainWindow", 0, 179, 217, 48), before);
 }
 
+TEST_F(MainWindowKit, LabelAtOpacityZeroStillRaisesLeftButtonDown) {
+  Unit& title = Control("软件标题");  // 40, 7, 176 x 24, not shown in the form
+  Click("MainWindow", 100, 15);
+  EXPECT_TRUE(events.empty());
+  Write(title, LabelVisible, true);
+  Write(title, LabelOpacity, 0);
+  Click("MainWindow", 100, 15);
+  EXPECT_EQ(events, (std::vector<std::string>{"title down"}));
+}
+
 TEST_F(MainWindowKit, ControlOnAHiddenPageKeepsWrittenTextAndShowsItOnItsPage) {
   ShowPage(1);
   Unit& status = Control("标签EX21");  // page 3 at 18, 126, 584 x 24
@@ -236,6 +249,68 @@ void SavePicture(const char* window, const wchar_t* file) {
                           const_cast<BYTE*>(unit.SurfacePixels()));
   const CLSID png = {0x557cf406, 0x1a04, 0x11d3, {0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e}};
   picture.Save(file, &png, nullptr);
+}
+
+// The whole surface composed through the run time's own loops and again through GDI+
+// alone: the same picture, each channel within `tolerance`.
+void ExpectSameAsThroughGdiplus(const char* window_name, const char* what, int tolerance) {
+  WindowUnit& window = Window(window_name);
+  const SIZE size = window.SurfaceSize();
+  auto compose = [&](WindowComposition composition) {
+    window.SetComposition(composition);
+    window.InvalidateArea({0, 0, size.cx, size.cy});
+    window.ComposeNow();
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(window.SurfacePixels());
+    return std::vector<std::uint32_t>(pixels, pixels + static_cast<size_t>(size.cx) * size.cy);
+  };
+  const std::vector<std::uint32_t> gdiplus = compose(WindowComposition::Gdiplus);
+  const std::vector<std::uint32_t> direct = compose(WindowComposition::Direct);
+  int worst = 0, differing = 0;
+  size_t worst_at = 0;
+  for (size_t i = 0; i < direct.size(); ++i) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      const int difference = std::abs(static_cast<int>((direct[i] >> shift) & 0xFF) -
+                                      static_cast<int>((gdiplus[i] >> shift) & 0xFF));
+      if (difference > worst) worst = difference, worst_at = i;
+      if (difference > tolerance) ++differing;
+    }
+  }
+  EXPECT_LE(worst, tolerance) << what << ": " << differing << " channels differ by more than " << tolerance
+                              << "; the worst at " << worst_at % size.cx << ", " << worst_at / size.cx << std::hex
+                              << ": 0x" << direct[worst_at] << " against 0x" << gdiplus[worst_at];
+}
+
+// GDI+ under Wine blends over a translucent target through unpremultiplied values,
+// truncating three times; where translucent layers stack (the sidebar at opacity 200
+// over the frame's clear column, the title strip) its result drifts up to one more
+// level from exact premultiplied arithmetic, which the run time's loops keep to.
+constexpr int kStackedLayerTolerance = 2;
+
+TEST_F(MainWindowKit, DirectCompositionShowsWhatGdiplusComposesOnEveryPageAndMidSlide) {
+  // The window as the loading animation leaves it, the sidebar faded as while active.
+  for (const char* name : {"软件标题", "标签EX1", "标签EX2", "标签EX3", "标签EX4", "标签EX5"}) {
+    Write(Control(name), LabelVisible, true);
+    Write(Control(name), LabelOpacity, 200);
+  }
+  for (const char* name : {"图片框EX1", "模糊层", "模糊层1"}) Write(Control(name), PictureVisible, true);
+  Write(Control("图片框EX1"), PictureOpacity, 200);
+  Write(Control("透明标签1"), UnitVisible, true);
+  Write(Control("透明标签1"), TransLabelText, "42");
+  Write(Control("选择夹EX1"), UnitTop, 27);
+  for (int page = 1; page <= 4; ++page) {
+    ShowPage(page);
+    ExpectSameAsThroughGdiplus("MainWindow", ("page " + std::to_string(page)).c_str(), kStackedLayerTolerance);
+  }
+  // Halfway up a slide from page 1, a step label halfway faded in, the strip below the
+  // title showing in the title strip, the back button shown and the close button off.
+  ShowPage(1);
+  Write(Control("选择夹EX1"), UnitTop, 27 - 35 * 10);
+  Write(Control("标签EX3"), LabelOpacity, 100);
+  Write(Control("返回"), ButtonVisible, true);
+  Write(Control("关闭"), ButtonDisabled, true);
+  Window("MainWindow").ComposeNow();
+  Write(Control("模糊层"), PictureImage, CaptureWindowBitmap(GetWindowHandle(Control("图像获取"))));
+  ExpectSameAsThroughGdiplus("MainWindow", "mid-slide", kStackedLayerTolerance);
 }
 
 TEST_F(MainWindowKit, EveryLabelOfEveryPageDrawsItsText) {
@@ -383,6 +458,14 @@ TEST_F(ProbeKit, PicturesFromBmpAndPngBytesStretchedOrFittedAtAnOpacity) {
   EXPECT_EQ(Pixel("KitProbe", 70, 5), kBlack);         // mode 2: 40 x 20, centred in 40 x 40
   EXPECT_EQ(Pixel("KitProbe", 70, 20), 0xFFFF0000u);
   EXPECT_EQ(Pixel("KitProbe", 70, 35), kBlack);
+  // A picture of the box's own size, as the blurred strip is: its rows stay in order
+  // (a BMP stores its bottom row first) and its colours as they are.
+  Bytes rows = SolidBmp(40, 20, 0xFF0000);
+  for (int x = 0; x < 40; ++x) rows[54 + x * 3] = 0xFF, rows[54 + x * 3 + 1] = 0x80, rows[54 + x * 3 + 2] = 0x01;
+  Write(stretch, PictureImage, rows);
+  EXPECT_EQ(Pixel("KitProbe", 5, 19), 0xFF0180FFu);
+  EXPECT_EQ(Pixel("KitProbe", 5, 18), 0xFFFF0000u);
+  EXPECT_EQ(Pixel("KitProbe", 5, 0), 0xFFFF0000u);
   Write(stretch, PictureOpacity, 128);
   const std::uint32_t faded = Pixel("KitProbe", 20, 10);  // half red over black
   EXPECT_NEAR(static_cast<int>(faded >> 16 & 0xFF), 128, 2);
@@ -394,6 +477,12 @@ TEST_F(ProbeKit, PicturesFromBmpAndPngBytesStretchedOrFittedAtAnOpacity) {
   bool white = false;
   for (std::uint32_t p : Pixels("KitProbe", 50, 0, 40, 40)) white = white || p == 0xFFFFFFFFu;
   EXPECT_TRUE(white);
+  // One layer over the opaque background, faded or not: within one level of GDI+.
+  for (int opacity : {255, 200, 77, 1}) {
+    Write(stretch, PictureOpacity, opacity);
+    Write(fit, PictureOpacity, 255 - opacity);
+    ExpectSameAsThroughGdiplus("KitProbe", ("opacity " + std::to_string(opacity)).c_str(), 1);
+  }
   // Bytes that are no picture leave the box empty and read back as written.
   const Bytes junk{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'};
   Write(fit, PictureImage, junk);

@@ -77,19 +77,42 @@ INSTANTIATE_TEST_SUITE_P(Ends, ExitList,
                                            Case{"fatal", 0xFFFFFFFF, "fatal:probe failure"}),
                          [](const auto& info) { return std::string(info.param.mode); });
 
+// The probe's error box once its text is filled in: the box exists a moment before
+// its text does, and other test programs may show boxes of their own. Empty if the
+// probe ends or a minute passes first.
+struct ErrorBox {
+  HWND window = nullptr;
+  Text texts;
+};
+
+ErrorBox WaitForErrorBox(const PROCESS_INFORMATION& probe, const char* expected) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 60000) {
+    for (HWND box = FindWindowExA(nullptr, nullptr, "#32770", "运行时错误"); box;
+         box = FindWindowExA(nullptr, box, "#32770", "运行时错误")) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(box, &owner);
+      if (owner != probe.dwProcessId) continue;
+      ErrorBox found{box, {}};
+      EnumChildWindows(box, &CollectText, reinterpret_cast<LPARAM>(&found.texts));
+      if (found.texts.find(expected) != Text::npos) return found;
+    }
+    if (WaitForSingleObject(probe.hProcess, 50) == WAIT_OBJECT_0) break;
+  }
+  return {};
+}
+
 TEST(FatalError, BoxNamesWhatFailedAndTheProcessEndsWithMinusOneWithoutTheExitList) {
   Text marker = runtime::MakeTemporaryFileName();
   PROCESS_INFORMATION probe = StartProbe("fatal-box \"" + marker + "\"");
-  HWND box = nullptr;
-  for (int i = 0; i < 300 && !box; ++i) {
-    Sleep(50);
-    box = FindWindowA("#32770", "运行时错误");
+  ASSERT_NE(probe.hProcess, nullptr);
+  const ErrorBox box = WaitForErrorBox(probe, "probe failure");
+  EXPECT_NE(box.window, nullptr) << "no error box naming the failure";
+  if (box.window) {
+    PostMessageA(box.window, WM_COMMAND, IDOK, 0);
+  } else {
+    TerminateProcess(probe.hProcess, 0xDEAD);  // so that the wait below ends
   }
-  ASSERT_NE(box, nullptr) << "no error box";
-  Text texts;
-  EnumChildWindows(box, &CollectText, reinterpret_cast<LPARAM>(&texts));
-  EXPECT_NE(texts.find("probe failure"), Text::npos) << texts;
-  PostMessageA(box, WM_COMMAND, IDOK, 0);
   EXPECT_EQ(WaitForProbe(probe), 0xFFFFFFFFu);
   EXPECT_EQ(ReadText(marker), "");  // neither routine of the exit list ran
   DeleteFileA(marker.c_str());

@@ -165,6 +165,28 @@ TEST_F(WindowTest, CreatedRunsAfterTheControlsExistAndBeforeTheFirstShow) {
   DestroyWindowUnit("ShownProbe");
 }
 
+TEST_F(WindowTest, CentredOnTheWholeScreenWhateverTheWorkArea) {
+  // A taskbar that leaves a work area lower than the window must not push its top
+  // edge, and the close button with it, above the screen.
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  const int screen_width = GetSystemMetrics(SM_CXSCREEN), screen_height = GetSystemMetrics(SM_CYSCREEN);
+  RECT lowered{0, 0, screen_width, 60};
+  ASSERT_TRUE(SystemParametersInfoA(SPI_SETWORKAREA, 0, &lowered, 0));
+  RECT now{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &now, 0);
+  loading = "ShownProbe";
+  const bool loaded = LoadWindow("ShownProbe", std::nullopt, false);
+  SystemParametersInfoA(SPI_SETWORKAREA, 0, &work, 0);
+  ASSERT_EQ(now.bottom, 60);  // the work area did change
+  ASSERT_TRUE(loaded);
+  RECT rect{};
+  GetWindowRect(GetWindowHandle(GetUnit("ShownProbe")), &rect);
+  EXPECT_EQ(rect.left, (screen_width - 160) / 2);
+  EXPECT_EQ(rect.top, (screen_height - 90) / 2);
+  DestroyWindowUnit("ShownProbe");
+}
+
 TEST_F(WindowTest, UnknownWindowIsNotLoaded) {
   EXPECT_FALSE(LoadWindow("NoSuchWindow", std::nullopt, false));
   EXPECT_THROW(GetUnit("NoSuchWindow"), FatalErrorRaised);

@@ -15,8 +15,11 @@ runner=$1 program=$2 filter=$3 isolated=${4:-}
 if [ "$isolated" != --isolated ] && "$runner" --emulated; then
   output=$(mktemp)
   trap 'rm -f "$output"' EXIT
-  "$runner" "$program" "--gtest_filter=$filter" </dev/null 2>&1 | tee "$output"
-  status=${PIPESTATUS[0]}
+  # Into a file, not a pipe: a process the program starts (Wine's desktop among them)
+  # may hold its output open long after the program ended.
+  "$runner" "$program" "--gtest_filter=$filter" </dev/null >"$output" 2>&1
+  status=$?
+  cat "$output"
   passed=$(grep -c '^\[       OK \]' "$output")
   failed=$(grep -c '^\[  FAILED  \] [^ ]* ([0-9]* ms)' "$output")
   echo "${passed} passed, ${failed} failed"
@@ -24,10 +27,13 @@ if [ "$isolated" != --isolated ] && "$runner" --emulated; then
   exit
 fi
 
-listing=$("$runner" "$program" --gtest_list_tests "--gtest_filter=$filter" </dev/null) || {
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+"$runner" "$program" --gtest_list_tests "--gtest_filter=$filter" </dev/null >"$results/listing" || {
   echo "run-gtest-cases: $program did not list its tests" >&2
   exit 1
 }
+listing=$(cat "$results/listing")
 cases=()
 while IFS= read -r line; do
   line=${line%$'\r'}
@@ -43,8 +49,6 @@ done <<<"$listing"
 # Each case's output and end in a folder of the run. Under qemu-user, where starting
 # is what costs, the cases of an --isolated program start four at a time (its tests
 # take turns on what they share by themselves).
-results=$(mktemp -d)
-trap 'rm -rf "$results"' EXIT
 jobs=1
 "$runner" --emulated && jobs=4
 

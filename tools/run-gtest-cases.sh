@@ -22,7 +22,8 @@ if [ "$isolated" != --isolated ] && "$runner" --emulated; then
   cat "$output"
   passed=$(grep -c '^\[       OK \]' "$output")
   failed=$(grep -c '^\[  FAILED  \] [^ ]* ([0-9]* ms)' "$output")
-  echo "${passed} passed, ${failed} failed"
+  skipped=$(grep -c '^\[  SKIPPED \] [^ ]* ([0-9]* ms)' "$output")
+  echo "${passed} passed, ${failed} failed, ${skipped} skipped"
   [ "$status" = 0 ] && [ "$passed" -gt 0 ] && grep -q '^\[  PASSED  \]' "$output"
   exit
 fi
@@ -65,7 +66,7 @@ for index in "${!cases[@]}"; do
 done
 wait
 
-passed=0 failed=()
+passed=0 skipped=0 failed=()
 for index in "${!cases[@]}"; do
   name=${cases[$index]}
   read -r status tenths <"$results/$index.end"
@@ -74,12 +75,16 @@ for index in "${!cases[@]}"; do
   if [ "$status" = 0 ] && grep -q '^\[  PASSED  \] 1 test' "$results/$index.out"; then
     passed=$((passed + 1))
     echo "ok     $name (${seconds} s)"
+  elif [ "$status" = 0 ] && grep -q '^\[  SKIPPED \] 1 test' "$results/$index.out"; then
+    # Skipped by its own condition, as CTest counts it for the x86_64 programs.
+    skipped=$((skipped + 1))
+    echo "skip   $name: $(grep -A1 ': Skipped$' "$results/$index.out" | tail -1)"
   else
     failed+=("$name")
     echo "FAILED $name (exit $status, ${seconds} s)"
     cat "$results/$index.out"
   fi
 done
-echo "${passed} passed, ${#failed[@]} failed"
+echo "${passed} passed, ${#failed[@]} failed, ${skipped} skipped"
 for name in "${failed[@]}"; do echo "  failed: $name"; done
 [ ${#failed[@]} = 0 ]

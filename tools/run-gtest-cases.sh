@@ -15,19 +15,26 @@ runner=$1 program=$2 filter=$3 isolated=${4:-}
 if [ "$isolated" != --isolated ] && "$runner" --emulated; then
   output=$(mktemp)
   trap 'rm -f "$output"' EXIT
-  "$runner" "$program" "--gtest_filter=$filter" </dev/null 2>&1 | tee "$output"
-  status=${PIPESTATUS[0]}
+  # Into a file, not a pipe: a process the program starts (Wine's desktop among them)
+  # may hold its output open long after the program ended.
+  "$runner" "$program" "--gtest_filter=$filter" </dev/null >"$output" 2>&1
+  status=$?
+  cat "$output"
   passed=$(grep -c '^\[       OK \]' "$output")
   failed=$(grep -c '^\[  FAILED  \] [^ ]* ([0-9]* ms)' "$output")
-  echo "${passed} passed, ${failed} failed"
+  skipped=$(grep -c '^\[  SKIPPED \] [^ ]* ([0-9]* ms)' "$output")
+  echo "${passed} passed, ${failed} failed, ${skipped} skipped"
   [ "$status" = 0 ] && [ "$passed" -gt 0 ] && grep -q '^\[  PASSED  \]' "$output"
   exit
 fi
 
-listing=$("$runner" "$program" --gtest_list_tests "--gtest_filter=$filter" </dev/null) || {
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+"$runner" "$program" --gtest_list_tests "--gtest_filter=$filter" </dev/null >"$results/listing" || {
   echo "run-gtest-cases: $program did not list its tests" >&2
   exit 1
 }
+listing=$(cat "$results/listing")
 cases=()
 while IFS= read -r line; do
   line=${line%$'\r'}
@@ -43,8 +50,6 @@ done <<<"$listing"
 # Each case's output and end in a folder of the run. Under qemu-user, where starting
 # is what costs, the cases of an --isolated program start four at a time (its tests
 # take turns on what they share by themselves).
-results=$(mktemp -d)
-trap 'rm -rf "$results"' EXIT
 jobs=1
 "$runner" --emulated && jobs=4
 
@@ -61,7 +66,7 @@ for index in "${!cases[@]}"; do
 done
 wait
 
-passed=0 failed=()
+passed=0 skipped=0 failed=()
 for index in "${!cases[@]}"; do
   name=${cases[$index]}
   read -r status tenths <"$results/$index.end"
@@ -72,6 +77,8 @@ for index in "${!cases[@]}"; do
     passed=$((passed + 1))
     echo "ok     $name (${seconds} s)"
   elif [ "$status" = 0 ] && grep -q '^\[  SKIPPED \] 1 test' "$results/$index.out"; then
+    # Skipped by its own condition, as CTest counts it for the x86_64 programs.
+    skipped=$((skipped + 1))
     echo "skip   $name (${seconds} s): $(tr -d '\r' <"$results/$index.out" | grep -m1 -A1 ': Skipped$' | tail -1)"
   else
     failed+=("$name")
@@ -79,6 +86,6 @@ for index in "${!cases[@]}"; do
     cat "$results/$index.out"
   fi
 done
-echo "${passed} passed, ${#failed[@]} failed"
+echo "${passed} passed, ${#failed[@]} failed, ${skipped} skipped"
 for name in "${failed[@]}"; do echo "  failed: $name"; done
 [ ${#failed[@]} = 0 ]

@@ -4,6 +4,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 . tools/display.sh
+. tools/wine-desktop64.sh
 
 tools/setup.sh
 tools/build-all.sh
@@ -21,7 +22,7 @@ ctest --test-dir build/i686 --output-on-failure -LE i686-emulated
 
 echo "== Wine tests (x86_64)"
 start_virtual_display
-trap 'stop_wine; stop_virtual_display' EXIT
+trap 'release_desktop; stop_wine; stop_virtual_display' EXIT
 start_wine "$top/build/wineprefix"
 ctest --test-dir build/x86_64 --output-on-failure -j2
 stop_wine
@@ -32,6 +33,7 @@ stop_wine
 # tools/test-i686.sh by hand).
 tools/wine-prefix-i686.sh build/wineprefix-i686
 start_wine "$top/build/wineprefix-i686"
+keep_desktop
 if tools/wine32.sh --emulated; then
   echo "== i686 tests under qemu-user (label i686-ci)"
   ctest --test-dir build/i686 --output-on-failure -j4 -L i686-ci

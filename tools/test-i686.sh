@@ -8,6 +8,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 . tools/display.sh
+. tools/wine-desktop64.sh
 
 tools/setup.sh
 tools/wine-prefix-i686.sh build/wineprefix-i686
@@ -15,8 +16,9 @@ tools/wine-prefix-i686.sh build/wineprefix-i686
 cmake --build build/i686
 
 start_virtual_display
-trap 'stop_wine; stop_virtual_display' EXIT
+trap 'release_desktop; stop_wine; stop_virtual_display' EXIT
 start_wine "$top/build/wineprefix-i686"
+keep_desktop
 if tools/wine32.sh --emulated; then
   # Under qemu-user the installer's window comes up more than a minute after its
   # start, and the pages move at a fraction of their speed: the end-to-end driver's

@@ -51,13 +51,17 @@ function(add_i686_test name properties)
     list(JOIN I686_EXCLUDED_${name} ":" excluded)
     set(filter "*-${excluded}")
   endif()
-  set(isolated "")
+  set(options "")
   if(name IN_LIST I686_ISOLATED_PROGRAMS)
-    set(isolated --isolated)
+    list(APPEND options --isolated)
+  endif()
+  if(DEFINED I686_EXCLUDED_UNDER_QEMU_${name})
+    list(JOIN I686_EXCLUDED_UNDER_QEMU_${name} ":" excluded)
+    list(APPEND options --excluded-under-qemu=${excluded})
   endif()
   add_test(NAME i686_${name}
            COMMAND ${CMAKE_SOURCE_DIR}/tools/run-gtest-cases.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
-                   $<TARGET_FILE:${name}> ${filter} ${isolated}
+                   $<TARGET_FILE:${name}> ${filter} ${options}
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set(labels i686-emulated)
   if(name IN_LIST I686_CI_PROGRAMS)

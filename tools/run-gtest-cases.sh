@@ -4,15 +4,31 @@
 # a fresh process (a library loaded by one case stays loaded until its process ends).
 #
 #     run-gtest-cases.sh <runner> <program> <GoogleTest filter> [--isolated]
+#                        [--excluded-under-qemu=<case>:<case>...]
 #
 # Under qemu-user (`<runner> --emulated` ends with 0) a process start costs over a
 # minute: there the selection runs in one process, unless --isolated says that the
-# program's cases need processes of their own.
-# Prints each case's own output when it fails, then "N passed, N failed".
+# program's cases need processes of their own; cases named by --excluded-under-qemu
+# are left out there only (tests/wine/i686-exclusions.cmake says why).
+# Prints each case's own output when it fails, then "N passed, N failed, N skipped".
 set -uo pipefail
-runner=$1 program=$2 filter=$3 isolated=${4:-}
+runner=$1 program=$2 filter=$3
+isolated="" qemu_excluded=""
+for option in "${@:4}"; do
+  case "$option" in
+    --isolated) isolated=--isolated ;;
+    --excluded-under-qemu=*) qemu_excluded=${option#*=} ;;
+    *) echo "run-gtest-cases: unknown option $option" >&2; exit 2 ;;
+  esac
+done
+emulated=""
+"$runner" --emulated && emulated=yes
+if [ -n "$emulated" ] && [ -n "$qemu_excluded" ]; then
+  if [[ $filter == *-* ]]; then filter="$filter:$qemu_excluded"; else filter="$filter-$qemu_excluded"; fi
+  echo "run-gtest-cases: under qemu-user without $qemu_excluded"
+fi
 
-if [ "$isolated" != --isolated ] && "$runner" --emulated; then
+if [ "$isolated" != --isolated ] && [ -n "$emulated" ]; then
   output=$(mktemp)
   trap 'rm -f "$output"' EXIT
   # Into a file, not a pipe: a process the program starts (Wine's desktop among them)
@@ -51,7 +67,7 @@ done <<<"$listing"
 # is what costs, the cases of an --isolated program start four at a time (its tests
 # take turns on what they share by themselves).
 jobs=1
-"$runner" --emulated && jobs=4
+[ -n "$emulated" ] && jobs=4
 
 run_case() { # index, name
   local start=${EPOCHREALTIME/[.,]/} status

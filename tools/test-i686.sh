@@ -20,9 +20,12 @@ trap 'release_desktop; stop_wine; stop_virtual_display' EXIT
 start_wine "$top/build/wineprefix-i686"
 keep_desktop
 if tools/wine32.sh --emulated; then
-  # Under qemu-user the installer's window comes up more than a minute after its
-  # start, and the pages move at a fraction of their speed: the end-to-end driver's
-  # waits are made for a processor, so the installs by clicks are left out there.
+  # Under qemu-user the installs by clicks are left out: the installer's window
+  # comes up more than a minute after its start, past the driver's waits, and on the
+  # way to the last page the emulated process ends on a signal that Wine never sees
+  # ("qemu: uncaught target signal 11"). Wine there mistakes a write to a protected
+  # page for an illegal instruction (IsBadWritePtr on code: "Unhandled illegal
+  # instruction"), where it answers TRUE on the processor.
   echo "== i686 under qemu-user, without the end-to-end installs"
   ctest --test-dir build/i686 -L i686-emulated -E installer_end_to_end --output-on-failure "$@"
 else

@@ -12,3 +12,11 @@
 # (GoogleTest names, wildcards allowed) with the evidence beside it.
 set(I686_CI_PROGRAMS wine_archiver_tests wine_archive_module_tests wine_imaging_tests wine_shell_tests)
 set(I686_ISOLATED_PROGRAMS wine_archive_module_tests wine_wizard_tests)
+
+# Left out under qemu-user only (I686_EXCLUDED_UNDER_QEMU_<program>); on the processor
+# they run.
+#
+# CreateShortcut saves the link through the shell's COM objects; under qemu-user the
+# emulated process then waits in a server call for good (0 % processor, no system
+# call for minutes; 32 of 32 pass on the processor, in one process as in one each).
+set(I686_EXCLUDED_UNDER_QEMU_wine_runtime_tests "ShortcutTest.*")

@@ -34,11 +34,13 @@ function(add_project_test name)
     add_i686_test(${name} "${T_TEST_PROPERTIES}")
     return()
   endif()
+  # A bound for a hung test, not a speed goal: under Wine on a loaded machine a test of
+  # a few seconds alone has taken over 90.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES TIMEOUT 120 ${T_TEST_PROPERTIES})
+    PROPERTIES TIMEOUT 300 ${T_TEST_PROPERTIES})
 endfunction()
 
 # The cases a 32-bit program leaves out, each for a limit of the emulation or of

@@ -36,6 +36,8 @@ for run in $(seq "$runs"); do
   else
     echo "load-test: run $run of $runs FAILED after $(($(date +%s) - start)) s; log: $log" >&2
     sed -n '/tests failed out of/,$p' "$log" >&2
+    # Other work on the machine can fill the disk, and a write then fails in any test.
+    echo "load-test: free space now: $(df -h --output=avail "$top" | tail -1)" >&2
     exit 1
   fi
 done

@@ -60,16 +60,11 @@ Bytes LoadResourceBytes(const char* name) {
   return Bytes(data, data + size);
 }
 
-bool WriteBytesToFile(const Text& path, const Bytes& bytes) {
-  if (path.empty()) return false;
-  // Opening an existing hidden, system or read-only file for overwriting with normal
-  // attributes fails on Windows; the check makes that so on every file system.
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
-    return false;
-  }
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+namespace {
+
+// Writes the whole of the bytes into a file opened with the given creation disposition.
+bool WriteBytesCreatedAs(const Text& path, const Bytes& bytes, DWORD creation) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   size_t done = 0;
   bool ok = true;
@@ -86,6 +81,24 @@ bool WriteBytesToFile(const Text& path, const Bytes& bytes) {
   // A file cut short by a full disk is worse than none: callers judge by the result.
   if (!ok) DeleteFileA(path.c_str());
   return ok;
+}
+
+}  // namespace
+
+bool WriteBytesToFile(const Text& path, const Bytes& bytes) {
+  if (path.empty()) return false;
+  // Opening an existing hidden, system or read-only file for overwriting with normal
+  // attributes fails on Windows; the check makes that so on every file system.
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+    return false;
+  }
+  return WriteBytesCreatedAs(path, bytes, CREATE_ALWAYS);
+}
+
+bool WriteBytesToNewFile(const Text& path, const Bytes& bytes) {
+  return !path.empty() && WriteBytesCreatedAs(path, bytes, CREATE_NEW);
 }
 
 bool RemoveFile(const Text& path) { return !path.empty() && DeleteFileA(path.c_str()) != FALSE; }

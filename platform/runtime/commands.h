@@ -23,6 +23,9 @@ Bytes CaptureWindowBitmap(HWND window);
 // an empty path, a write error, or a file that cannot be opened so: an existing
 // hidden, system or read-only file stays untouched.
 bool WriteBytesToFile(const Text& path, const Bytes& bytes);
+// The same into a file that this call creates: false, and nothing touched, when
+// something of that name exists already (GetLastError() then says ERROR_FILE_EXISTS).
+bool WriteBytesToNewFile(const Text& path, const Bytes& bytes);
 bool RemoveFile(const Text& path);
 // Something of that name exists (a file or a folder), as FindFirstFileA finds it.
 bool FileExists(const Text& path);

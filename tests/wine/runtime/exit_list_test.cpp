@@ -55,6 +55,16 @@ Text ReadText(const Text& path) {
   return Text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// An empty marker file that no other process can be handed: a name merely chosen in
+// the shared temporary folder may be taken meanwhile by another program of the run
+// (an installer writes its blur library under such a name), and the probe would then
+// append to that.
+Text NewMarkerFile() {
+  char folder[MAX_PATH] = {}, name[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  return GetTempFileNameA(folder, "xl", 0, name) ? Text(name) : Text();
+}
+
 struct Case {
   const char* mode;
   DWORD exit_code;
@@ -65,7 +75,8 @@ class ExitList : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ExitList, RunsOnOrdinaryEndsInOrderOnceAndNeverAfterAFatalError) {
   Case c = GetParam();
-  Text marker = runtime::MakeTemporaryFileName();
+  Text marker = NewMarkerFile();
+  ASSERT_FALSE(marker.empty());
   EXPECT_EQ(RunProbe(Text(c.mode) + " \"" + marker + "\""), c.exit_code);
   EXPECT_EQ(ReadText(marker), c.marker);
   DeleteFileA(marker.c_str());
@@ -103,7 +114,8 @@ ErrorBox WaitForErrorBox(const PROCESS_INFORMATION& probe, const char* expected)
 }
 
 TEST(FatalError, BoxNamesWhatFailedAndTheProcessEndsWithMinusOneWithoutTheExitList) {
-  Text marker = runtime::MakeTemporaryFileName();
+  Text marker = NewMarkerFile();
+  ASSERT_FALSE(marker.empty());
   PROCESS_INFORMATION probe = StartProbe("fatal-box \"" + marker + "\"");
   ASSERT_NE(probe.hProcess, nullptr);
   const ErrorBox box = WaitForErrorBox(probe, "probe failure");

@@ -101,43 +101,8 @@ TEST(HostileArchive, BadDataCrcFailsOnlyThatEntry) {
 }
 
 // Hand-made archives: a start header, the packed bytes, then a plain header.
-class Writer {
- public:
-  Writer& Byte(std::uint8_t b) {
-    bytes.push_back(b);
-    return *this;
-  }
-  Writer& Number(std::uint64_t value) {
-    int extra = 0;
-    while (extra < 8 && value >= (std::uint64_t(1) << (7 * (extra + 1)))) ++extra;
-    std::uint8_t first = static_cast<std::uint8_t>(0xFF00 >> extra);
-    if (extra < 8) first |= static_cast<std::uint8_t>(value >> (8 * extra));
-    bytes.push_back(first);
-    for (int i = 0; i < extra; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    return *this;
-  }
-  Writer& Le(std::uint64_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    return *this;
-  }
-  Writer& Raw(const Bytes& data) {
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    return *this;
-  }
-  Bytes bytes;
-};
-
-Bytes Wrap(const Bytes& packed, const Bytes& header) {
-  Writer start;
-  start.Le(packed.size(), 8).Le(header.size(), 8).Le(sevenzip::Crc32_Update(0, header.data(), header.size()), 4);
-  Writer archive;
-  archive.Raw({'7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0, 4})
-      .Le(sevenzip::Crc32_Update(0, start.bytes.data(), start.bytes.size()), 4)
-      .Raw(start.bytes)
-      .Raw(packed)
-      .Raw(header);
-  return archive.bytes;
-}
+using Writer = HeaderWriter;
+Bytes Wrap(const Bytes& packed, const Bytes& header) { return WrapArchive(packed, header); }
 
 // The pieces of a one-folder, one-coder header; each case bends one of them.
 struct Plan {
@@ -310,7 +275,9 @@ TEST(HostileArchive, ClaimsBeyondTheLimitsCostNeitherMemoryNorTime) {
     }
     EXPECT_NE(run.error_text.find("limit"), std::string::npos) << run.error_text;
     EXPECT_EQ(run.sink.writes, 0u);
-    if (peak) EXPECT_LE(*peak, 3 * c.header_bytes + limits.max_header_memory + (32u << 20));
+    if (peak) {
+      EXPECT_LE(*peak, 3 * c.header_bytes + limits.max_header_memory + (32u << 20));
+    }
     EXPECT_LT(seconds, 30.0) << "a hang, not a refusal";  // refusals take milliseconds
   }
 }

@@ -4,19 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 
 #include "platform/runtime/commands.h"
+#include "tests/wine/support/probe_files.h"
 
 namespace {
-
-Text BesideMe(const char* name) {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  Text text = path;
-  return text.substr(0, text.find_last_of('\\') + 1) + name;
-}
 
 PROCESS_INFORMATION StartProbe(const Text& arguments) {
   Text line = "\"" + BesideMe("runtime_exit_probe.exe") + "\" " + arguments;
@@ -50,11 +42,6 @@ BOOL CALLBACK CollectText(HWND child, LPARAM texts) {
   return TRUE;
 }
 
-Text ReadText(const Text& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // An empty marker file that no other process can be handed: a name merely chosen in
 // the shared temporary folder may be taken meanwhile by another program of the run
 // (an installer writes its blur library under such a name), and the probe would then
@@ -78,7 +65,7 @@ TEST_P(ExitList, RunsOnOrdinaryEndsInOrderOnceAndNeverAfterAFatalError) {
   Text marker = NewMarkerFile();
   ASSERT_FALSE(marker.empty());
   EXPECT_EQ(RunProbe(Text(c.mode) + " \"" + marker + "\""), c.exit_code);
-  EXPECT_EQ(ReadText(marker), c.marker);
+  EXPECT_EQ(ReadFileText(marker), c.marker);
   DeleteFileA(marker.c_str());
 }
 
@@ -126,7 +113,7 @@ TEST(FatalError, BoxNamesWhatFailedAndTheProcessEndsWithMinusOneWithoutTheExitLi
     TerminateProcess(probe.hProcess, 0xDEAD);  // so that the wait below ends
   }
   EXPECT_EQ(WaitForProbe(probe), 0xFFFFFFFFu);
-  EXPECT_EQ(ReadText(marker), "");  // neither routine of the exit list ran
+  EXPECT_EQ(ReadFileText(marker), "");  // neither routine of the exit list ran
   DeleteFileA(marker.c_str());
 }
 

@@ -6,25 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/runtime/commands.h"
+#include "tests/wine/support/probe_files.h"
 
 namespace {
-
-Text BesideMe(const char* name) {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  Text text = path;
-  return text.substr(0, text.find_last_of('\\') + 1) + name;
-}
-
-Text ReadFileText(const Text& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct Search {
   DWORD process;

@@ -163,16 +163,34 @@ def leave_after_failed_install(installer):
         fail("the close button did not end the installer after a failed run")
 
 
-def check_failure_road():
+ASSOCIATION_KEYS = ('[Software\\\\Classes\\\\.korvenith]', '[Software\\\\Classes\\\\korvenith]')
+
+
+def association_blocks():
+    """The association's keys in the prefix's registry file, each with its time stamp
+    and values. The prefix is a copy of the tests' own, where other tests may have
+    written and removed the association before Wine last saved it; so what counts is
+    whether the installer changed it, not whether it is there."""
+    with open(os.path.join(prefix, "system.reg"), encoding="utf-8", errors="replace") as registry:
+        text = registry.read()
+    blocks = {}
+    for key in ASSOCIATION_KEYS:
+        at = text.find(key)
+        if at >= 0:
+            end = text.find("\n\n", at)
+            blocks[key] = text[at:end if end >= 0 else len(text)]
+    return blocks
+
+
+def check_failure_road(association_before):
     with open(planted_install_folder(), "rb") as planted:
         if planted.read() != b"in the way":
             fail("the file in the install folder's place was changed")
     if glob.glob(os.path.join(prefix, "drive_c", "users", "*", "Desktop", "Tormesk★Plumetta工具箱.lnk")):
         fail("a desktop shortcut was written for a failed install")
-    with open(os.path.join(prefix, "system.reg"), encoding="utf-8", errors="replace") as registry:
-        text = registry.read()
-    for key in ('[Software\\\\Classes\\\\.korvenith]', '[Software\\\\Classes\\\\korvenith]'):
-        if key in text:
+    after = association_blocks()
+    for key in ASSOCIATION_KEYS:
+        if key in after and after[key] != association_before.get(key):
             fail("the file association was written for a failed install: " + key)
 
 
@@ -283,9 +301,10 @@ def payload_archive():
     return os.path.join(build, "payload", "korvenith.7z")
 
 
+association_before = association_blocks() if planted_file else {}
 main()
 if planted_file:
-    check_failure_road()
+    check_failure_road(association_before)
 if failures:
     sys.exit(1)
 print("e2e: " + ("failure shown, left by the close button, nothing registered" if planted_file

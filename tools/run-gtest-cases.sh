@@ -10,7 +10,8 @@
 # minute: there the selection runs in one process, unless --isolated says that the
 # program's cases need processes of their own; cases named by --excluded-under-qemu
 # are left out there only (tests/wine/i686-exclusions.cmake says why).
-# Prints each case's own output when it fails, then "N passed, N failed, N skipped".
+# Prints each case's own output when it fails, then "N passed, N failed, N skipped";
+# a program that ends early in one process also says how many cases never ran.
 set -uo pipefail
 runner=$1 program=$2 filter=$3
 isolated="" qemu_excluded=""
@@ -36,11 +37,22 @@ if [ "$isolated" != --isolated ] && [ -n "$emulated" ]; then
   "$runner" "$program" "--gtest_filter=$filter" </dev/null >"$output" 2>&1
   status=$?
   cat "$output"
+  # A program that dies part way ran fewer cases than it announced: the rest count as
+  # failed, and the case it died in is named.
+  announced=$(sed -n 's/^\[==========\] Running \([0-9]*\) tests\? from.*/\1/p' "$output" | head -1)
   passed=$(grep -c '^\[       OK \]' "$output")
   failed=$(grep -c '^\[  FAILED  \] [^ ]* ([0-9]* ms)' "$output")
   skipped=$(grep -c '^\[  SKIPPED \] [^ ]* ([0-9]* ms)' "$output")
-  echo "${passed} passed, ${failed} failed, ${skipped} skipped"
-  [ "$status" = 0 ] && [ "$passed" -gt 0 ] && grep -q '^\[  PASSED  \]' "$output"
+  never_ran=$((${announced:-0} - passed - failed - skipped))
+  echo "${passed} passed, ${failed} failed, ${skipped} skipped, ${never_ran} never ran (exit ${status})"
+  if [ -z "$announced" ]; then
+    echo "run-gtest-cases: $program ended before it ran any case"
+  elif [ "$never_ran" -gt 0 ]; then
+    echo "run-gtest-cases: $program ended during $(grep '^\[ RUN      \]' "$output" | tail -1 | cut -c14-)"
+  fi
+  [ "$status" = 0 ] && [ -n "$announced" ] && [ "$never_ran" = 0 ] && [ "$failed" = 0 ] &&
+    grep -q '^\[  PASSED  \]' "$output" &&
+    { [ "$skipped" = 0 ] || grep -q 'skipped by their own condition' "$output"; }
   exit
 fi
 
@@ -82,25 +94,18 @@ for index in "${!cases[@]}"; do
 done
 wait
 
-passed=0 skipped=0 wine_crashes=0 failed=()
+passed=0 skipped=0 failed=()
 for index in "${!cases[@]}"; do
   name=${cases[$index]}
   read -r status tenths <"$results/$index.end"
   seconds=$((tenths / 10)).$((tenths % 10))
   # A case passes when its process ends with 0 and GoogleTest says it passed; one that
-  # skips itself (a condition it needs is missing here) is said so, not failed.
+  # skips itself on purpose (a condition it needs is missing here) is said so. Any
+  # other end, a crash after the pass among them, is a failure.
   if [ "$status" = 0 ] && grep -q '^\[  PASSED  \] 1 test' "$results/$index.out"; then
     passed=$((passed + 1))
     echo "ok     $name (${seconds} s)"
-  elif [ "$status" = 139 ] && grep -q '^\[  PASSED  \] 1 test' "$results/$index.out"; then
-    # GoogleTest had reported the case passed when the 32-bit Wine loader itself died
-    # of SIGSEGV while the process was torn down (a Windows fault ends with its own
-    # code, not a Unix signal); seen now and then under load in cases that only read
-    # memory. Said, and counted apart, since nothing of the case failed.
-    passed=$((passed + 1)) wine_crashes=$((wine_crashes + 1))
-    echo "ok     $name (${seconds} s), then 32-bit Wine died of SIGSEGV at its end"
-  elif [ "$status" = 0 ] && grep -q '^\[  SKIPPED \] 1 test' "$results/$index.out"; then
-    # Skipped by its own condition, as CTest counts it for the x86_64 programs.
+  elif [ "$status" = 0 ] && grep -q 'skipped by their own condition' "$results/$index.out"; then
     skipped=$((skipped + 1))
     echo "skip   $name (${seconds} s): $(tr -d '\r' <"$results/$index.out" | grep -m1 -A1 ': Skipped$' | tail -1)"
   else
@@ -109,6 +114,6 @@ for index in "${!cases[@]}"; do
     cat "$results/$index.out"
   fi
 done
-echo "${passed} passed (${wine_crashes} with Wine dying at the end), ${#failed[@]} failed, ${skipped} skipped"
+echo "${passed} passed, ${#failed[@]} failed, ${skipped} skipped"
 for name in "${failed[@]}"; do echo "  failed: $name"; done
 [ ${#failed[@]} = 0 ]

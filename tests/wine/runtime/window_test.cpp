@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/runtime/window_unit.h"
 #include "tests/wine/runtime/test_support.h"
+#include "tests/wine/support/import_hook.h"
 
 using namespace runtime;
 
@@ -349,41 +351,65 @@ TEST_F(WindowTest, TransparentLabelDrawsFromAFontAddedPrivatelyFromMemory) {
   RemoveFontMemResourceEx(handle);
 }
 
+// What the timer asks of Windows, seen at the program's own imports: SetTimer with an
+// identifier in use counts the new period from the call, KillTimer stops the timer and
+// removes its pending ticks. No clock is read, so a stalled machine cannot fail it.
+struct TimerCall {
+  const char* function;
+  UINT_PTR identifier;
+  UINT period;
+};
+std::vector<TimerCall> timer_calls;
+
+UINT_PTR WINAPI RecordingSetTimer(HWND window, UINT_PTR identifier, UINT period, TIMERPROC procedure) {
+  timer_calls.push_back({"SetTimer", identifier, period});
+  return SYSTEM_FUNCTION("user32.dll", SetTimer)(window, identifier, period, procedure);
+}
+
+BOOL WINAPI RecordingKillTimer(HWND window, UINT_PTR identifier) {
+  timer_calls.push_back({"KillTimer", identifier, 0});
+  return SYSTEM_FUNCTION("user32.dll", KillTimer)(window, identifier);
+}
+
 TEST_F(WindowTest, TimerSamePeriodKeepsPhaseNewPeriodRestartsZeroStops) {
-  // Every write comes half a period after the last tick, and only the gap between a
-  // kept phase (the next tick half a period on) and a restart (a whole period on) is
-  // judged, with a quarter period to spare for a busy machine.
-  constexpr std::int32_t kPeriod = 1600;
   Unit& clock = GetUnit("ProbeWindow", "Clock");
-  const auto halfway_to_the_next_tick = [] {
-    return PumpUntil([] { return GetTickCount() - record.ticks.back() >= DWORD{kPeriod / 2}; });
+  const auto identifier = static_cast<UINT_PTR>(GetDlgCtrlID(GetWindowHandle(clock)));
+  const ImportHook set_timer("user32.dll", "SetTimer", reinterpret_cast<void*>(&RecordingSetTimer));
+  const ImportHook kill_timer("user32.dll", "KillTimer", reinterpret_cast<void*>(&RecordingKillTimer));
+  const auto ticks_again = [] {
+    const std::size_t seen = record.ticks.size();
+    return PumpUntil([seen] { return record.ticks.size() > seen; });
   };
-  const auto next_tick_after = [&](std::size_t seen) -> std::optional<DWORD> {
-    if (!PumpUntil([&] { return record.ticks.size() > seen; })) return std::nullopt;
-    return record.ticks[seen];
+  struct Step {
+    std::int32_t period;
+    std::vector<std::string> calls;  // "SetTimer <period>" or "KillTimer"
+    bool ticks;
   };
-
-  Write(clock, TimerPeriod, kPeriod);
-  ASSERT_TRUE(PumpUntil([] { return !record.ticks.empty(); })) << "the timer never ticked";
-  ASSERT_TRUE(halfway_to_the_next_tick());
-  const DWORD rewritten = GetTickCount();
-  Write(clock, TimerPeriod, kPeriod);  // same value: the next tick stays due half a period on
-  const std::optional<DWORD> kept = next_tick_after(record.ticks.size());
-  ASSERT_TRUE(kept.has_value());
-  EXPECT_LT(*kept - rewritten, DWORD{kPeriod * 3 / 4});
-
-  ASSERT_TRUE(halfway_to_the_next_tick());
-  const DWORD restarted = GetTickCount();
-  Write(clock, TimerPeriod, kPeriod + 1);  // new value: counts a whole period from here
-  const std::optional<DWORD> restart = next_tick_after(record.ticks.size());
-  ASSERT_TRUE(restart.has_value());
-  EXPECT_GE(*restart - restarted, DWORD{kPeriod - 10});
-
-  Write(clock, TimerPeriod, 0);
-  const std::size_t seen = record.ticks.size();
-  Pump(DWORD{kPeriod * 3 / 2});  // what is not to come cannot be waited for: a period and a half
-  EXPECT_EQ(record.ticks.size(), seen);
-  EXPECT_EQ(ReadInt(clock, TimerPeriod), 0);
+  const Step steps[] = {
+      {50, {"SetTimer 50"}, true},
+      {50, {}, true},  // the same value again: the timing goes on undisturbed
+      {60, {"SetTimer 60"}, true},
+      {0, {"KillTimer"}, false},
+      {0, {}, false},
+      {70, {"SetTimer 70"}, true},
+      {-5, {"KillTimer"}, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE("period " + std::to_string(step.period));
+    timer_calls.clear();
+    Write(clock, TimerPeriod, step.period);
+    std::vector<std::string> calls;
+    for (const TimerCall& call : timer_calls) {
+      EXPECT_EQ(call.identifier, identifier);
+      calls.push_back(std::string(call.function) + (call.period ? " " + std::to_string(call.period) : ""));
+    }
+    EXPECT_EQ(calls, step.calls);
+    EXPECT_EQ(ReadInt(clock, TimerPeriod), step.period);
+    if (step.ticks) EXPECT_TRUE(ticks_again()) << "the timer never ticked";
+  }
+  // Stopped: no tick of it waits in the queue either.
+  MSG message;
+  EXPECT_FALSE(PeekMessageW(&message, GetWindowHandle(GetUnit("ProbeWindow")), WM_TIMER, WM_TIMER, PM_NOREMOVE));
 }
 
 LRESULT CALLBACK CountingProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -64,10 +64,6 @@ function(add_i686_test name properties)
   if(name IN_LIST I686_ISOLATED_PROGRAMS)
     list(APPEND options --isolated)
   endif()
-  if(DEFINED I686_EXCLUDED_UNDER_QEMU_${name})
-    list(JOIN I686_EXCLUDED_UNDER_QEMU_${name} ":" excluded)
-    list(APPEND options --excluded-under-qemu=${excluded})
-  endif()
   add_test(NAME i686_${name}
            COMMAND ${CMAKE_SOURCE_DIR}/tools/run-gtest-cases.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
                    $<TARGET_FILE:${name}> ${filter} ${options}

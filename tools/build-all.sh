@@ -2,6 +2,7 @@
 # Configures and builds every target: the native core (with sanitizers), its fuzzers
 # and benchmarks, the x86_64 twin and the i686 product.
 set -euo pipefail
+trap 'echo "build-all: failed (exit $?): $BASH_COMMAND" >&2' ERR
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 

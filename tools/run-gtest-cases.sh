@@ -4,30 +4,23 @@
 # a fresh process (a library loaded by one case stays loaded until its process ends).
 #
 #     run-gtest-cases.sh <runner> <program> <GoogleTest filter> [--isolated]
-#                        [--excluded-under-qemu=<case>:<case>...]
 #
 # Under qemu-user (`<runner> --emulated` ends with 0) a process start costs over a
 # minute: there the selection runs in one process, unless --isolated says that the
-# program's cases need processes of their own; cases named by --excluded-under-qemu
-# are left out there only (tests/wine/i686-exclusions.cmake says why).
+# program's cases need processes of their own.
 # Prints each case's own output when it fails, then "N passed, N failed, N skipped";
 # a program that ends early in one process also says how many cases never ran.
 set -uo pipefail
 runner=$1 program=$2 filter=$3
-isolated="" qemu_excluded=""
+isolated=""
 for option in "${@:4}"; do
   case "$option" in
     --isolated) isolated=--isolated ;;
-    --excluded-under-qemu=*) qemu_excluded=${option#*=} ;;
     *) echo "run-gtest-cases: unknown option $option" >&2; exit 2 ;;
   esac
 done
 emulated=""
 "$runner" --emulated && emulated=yes
-if [ -n "$emulated" ] && [ -n "$qemu_excluded" ]; then
-  if [[ $filter == *-* ]]; then filter="$filter:$qemu_excluded"; else filter="$filter-$qemu_excluded"; fi
-  echo "run-gtest-cases: under qemu-user without $qemu_excluded"
-fi
 
 if [ "$isolated" != --isolated ] && [ -n "$emulated" ]; then
   output=$(mktemp)

@@ -2,6 +2,7 @@
 # Installs everything the project needs from Debian's packages, then makes the Wine
 # prefix of the tests. Idempotent: a second run only checks and returns.
 set -euo pipefail
+trap 'echo "setup: failed (exit $?): $BASH_COMMAND" >&2' ERR
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(

@@ -3,6 +3,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
+# Every step that fails says which it was, after its own output.
+trap 'echo "test-all: failed (exit $?): $BASH_COMMAND" >&2' ERR
 . tools/display.sh
 . tools/wine-desktop64.sh
 
@@ -28,9 +30,9 @@ ctest --test-dir build/x86_64 --output-on-failure -j2
 stop_wine
 
 # The 32-bit product's programs in their own prefix. Where the kernel starts 32-bit
-# programs they run at full speed, and all of them do; under qemu-user a process
-# start costs over a minute, and only the programs of label i686-ci run (the rest:
-# tools/test-i686.sh by hand).
+# programs they all run, the installs by clicks of build/i686/setup.exe among them;
+# under qemu-user only those of label i686-ci, the ones that pass there every time
+# (tests/wine/i686-exclusions.cmake says why the rest cannot).
 tools/wine-prefix-i686.sh build/wineprefix-i686
 start_wine "$top/build/wineprefix-i686"
 keep_desktop

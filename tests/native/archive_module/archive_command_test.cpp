@@ -132,13 +132,16 @@ TEST(ArchiveCommand, FirstErrorLineAsTheLogWroteIt) {
   EXPECT_EQ(FirstArchiverErrorLine(buffer, sizeof buffer), "");
 }
 
+// An error line, the width of the line it is shown on, and what that line shows.
+struct ShownCause {
+  const char* line;
+  std::size_t width;
+  const char* shown;
+};
+
 TEST(ArchiveCommand, CauseForTheStatusLineFitsItsWidth) {
   const Text folder = "C:\\Program Files\\Ossel\\korvenith";
-  const struct {
-    const char* line;
-    std::size_t width;
-    const char* shown;
-  } cases[] = {
+  const ShownCause cases[] = {
       // Short enough: only the log's tag goes.
       {"error: disk full", 40, "disk full"},
       {"Error:  cannot open the archive", 40, "cannot open the archive"},
@@ -174,11 +177,7 @@ TEST(ArchiveCommand, CauseForTheStatusLineIsCutByTheLinesMeasure) {
     }
     return width;
   };
-  const struct {
-    const char* line;
-    std::size_t width;
-    const char* shown;
-  } cases[] = {
+  const ShownCause cases[] = {
       {"error: \xB4\xC5\xC5\xCC\xD2\xD1\xC2\xFA", 12, "\xB4\xC5\xC5\xCC\xD2\xD1\xC2\xFA"},
       {"error: \xB4\xC5\xC5\xCC\xD2\xD1\xC2\xFA", 11, "\xB4\xC5\xC5\xCC\xA1\xAD"},
       {"error: ab\xB4\xC5\xC5\xCC" "cd", 9, "ab\xB4\xC5\xA1\xAD"},

@@ -186,7 +186,8 @@ TEST(ArchiveCommand, CauseForTheStatusLineIsCutByTheLinesMeasure) {
       {"error: abcdef", 2, "\xA1\xAD"},
   };
   for (const auto& c : cases) {
-    const Text shown = CauseForStatusLine(c.line, "C:\\x\\korvenith", [&](const Text& t) { return measure(t) <= c.width; });
+    const Text shown =
+        CauseForStatusLine(c.line, "C:\\x\\korvenith", [&](const Text& t) { return measure(t) <= c.width; });
     EXPECT_EQ(shown, c.shown) << c.line << " in " << c.width;
   }
 }

@@ -15,6 +15,7 @@
 #include "wizard/page_transitions.h"
 #include "wizard/payload_archive.h"
 #include "wizard/spinner.h"
+#include "wizard/status_line.h"
 #include "wizard/taskbar_forwarders.h"
 
 using namespace runtime;
@@ -30,9 +31,6 @@ int shown_percentage = -1;
 constexpr const char* kPayloadUnusable = "临时文件夹中的安装包无法写入或已被改动";
 constexpr const char* kLibraryUnusable = "解压组件 7z.dll 无法使用";
 constexpr const char* kNoCause = "文件未能全部解压";
-// What of the cause the status line shows in its one line of 584 pixels, in columns of
-// code page 936 bytes (a Latin letter takes one, a Chinese character two).
-constexpr std::size_t kCauseColumns = 88;
 
 void ShowPercentage(int percentage) {
   shown_percentage = percentage;
@@ -58,7 +56,7 @@ void ShowFailure(const Text& cause) {
   if (shown_percentage < 0) ShowPercentage(0);
   Write(Control("标签EX20"), LabelText, "安装失败");
   const Text shown_cause =
-      cause.empty() ? Text(kNoCause) : CauseForStatusLine(cause, ReadText(Control("编辑框EX2"), EditText), kCauseColumns);
+      cause.empty() ? Text(kNoCause) : FitCauseToLabel(Control("标签EX21"), cause, ReadText(Control("编辑框EX2"), EditText));
   // The heading says that it failed; the status line has its whole width for why.
   Write(Control("标签EX21"), LabelText, shown_cause);
   StopSpinner();

@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -338,25 +339,53 @@ void DrawGlow(Gdiplus::Graphics& graphics, const std::wstring& text, const Gdipl
   }
 }
 
+// The font and the rendering DrawText gives a font setting, which TextWidth measures with.
+Gdiplus::Font TextFont(const runtime::FontSetting& font) {
+  return Gdiplus::Font(&FontFamilyFor(font.face), static_cast<float>(std::max(font.size_px, 1)), font.style,
+                       Gdiplus::UnitPixel);
+}
+Gdiplus::TextRenderingHint TextHint(const runtime::FontSetting& font) {
+  return font.render_mode == 3 ? Gdiplus::TextRenderingHintAntiAliasGridFit : Gdiplus::TextRenderingHintAntiAlias;
+}
+
 }  // namespace
 
 void DrawText(Gdiplus::Graphics& graphics, const std::wstring& text, const runtime::FontSetting& font, Colour colour,
               int opacity, const Box& box, Alignment alignment) {
   if (text.empty() || opacity <= 0 || box.Empty()) return;
-  const Gdiplus::FontFamily& family = FontFamilyFor(font.face);
-  const float size = static_cast<float>(std::max(font.size_px, 1));
   const Gdiplus::RectF layout(static_cast<float>(box.left), static_cast<float>(box.top),
                               static_cast<float>(box.width), static_cast<float>(box.height));
   Gdiplus::StringFormat format;
   SetLabelFormat(format, alignment, box.height < 2 * LineHeight(font));
   const int text_alpha = ClampOpacity(font.alpha) * ClampOpacity(opacity) / 255;
   Gdiplus::SolidBrush brush(ToArgb(colour, text_alpha));
-  Gdiplus::Font gdi_font(&family, size, font.style, Gdiplus::UnitPixel);
-  const auto hint = font.render_mode == 3 ? Gdiplus::TextRenderingHintAntiAliasGridFit
-                                          : Gdiplus::TextRenderingHintAntiAlias;
+  Gdiplus::Font gdi_font = TextFont(font);
+  const auto hint = TextHint(font);
   if (font.render_mode == 6) DrawGlow(graphics, text, gdi_font, format, font, opacity, box, hint);
   graphics.SetTextRenderingHint(hint);
   graphics.DrawString(text.c_str(), static_cast<INT>(text.size()), &gdi_font, layout, &format, &brush);
+}
+
+int TextWidth(const std::wstring& text, const runtime::FontSetting& font) {
+  if (text.empty()) return 0;
+  Gdiplus::Graphics& graphics = MeasuringGraphics();
+  const Gdiplus::GraphicsState state = graphics.Save();
+  graphics.SetTextRenderingHint(TextHint(font));
+  // One line, laid out as DrawText lays out a line: its margins are in the width.
+  Gdiplus::StringFormat format;
+  SetLabelFormat(format, Alignment{}, true);
+  Gdiplus::Font gdi_font = TextFont(font);
+  Gdiplus::RectF box;
+  graphics.MeasureString(text.c_str(), static_cast<INT>(text.size()), &gdi_font, Gdiplus::PointF(0, 0), &format,
+                         &box);
+  graphics.Restore(state);
+  return static_cast<int>(std::ceil(box.Width));
+}
+
+Gdiplus::Graphics& MeasuringGraphics() {
+  static auto* picture = new Gdiplus::Bitmap(1, 1, PixelFormat32bppPARGB);
+  static auto* graphics = new Gdiplus::Graphics(picture);
+  return *graphics;
 }
 
 }  // namespace kit

@@ -99,5 +99,11 @@ float LineHeight(const runtime::FontSetting& font);
 // anti-aliased. Wraps at the box's width; only whole lines are shown.
 void DrawText(Gdiplus::Graphics& graphics, const std::wstring& text, const runtime::FontSetting& font, Colour colour,
               int opacity, const Box& box, Alignment alignment);
+// Width in whole pixels of a box that shows `text` on one line, drawn by DrawText in
+// that font setting, without cutting any of it.
+int TextWidth(const std::wstring& text, const runtime::FontSetting& font);
+
+// A Graphics on a picture of its own, for measuring: layout must not wait for a paint.
+Gdiplus::Graphics& MeasuringGraphics();
 
 }  // namespace kit

@@ -35,13 +35,6 @@ const Gdiplus::StringFormat& LineFormat() {
   return *format;
 }
 
-// Measures on a picture of its own: layout must not wait for a paint.
-Gdiplus::Graphics& MeasuringGraphics() {
-  static auto* picture = new Gdiplus::Bitmap(1, 1, PixelFormat32bppPARGB);
-  static auto* graphics = new Gdiplus::Graphics(picture);
-  return *graphics;
-}
-
 class EditUnit : public KitUnit {
  public:
   EditUnit(runtime::WindowUnit* window, const runtime::ControlForm& form) : KitUnit(window, form) {

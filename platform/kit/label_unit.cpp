@@ -32,6 +32,7 @@ class LabelUnit : public KitUnit {
   }
 
   int Opacity() const override { return opacity_; }
+  int TextWidth(const Text& text) override { return kit::TextWidth(Widen(text), FontData()); }
 
   void Render(Gdiplus::Graphics& graphics, const Box& area) override {
     DrawText(graphics, Widen(text_), FontData(), colour_, 255, area, AlignmentFromCode(FormData().alignment));

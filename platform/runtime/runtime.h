@@ -104,6 +104,9 @@ class Unit {
   virtual bool OnKey(UINT message, WPARAM key, LPARAM flags) { (void)message; (void)key; (void)flags; return false; }
   virtual bool TakesFocus() const { return false; }
   virtual void OnFocus(bool gained) { (void)gained; }
+  // Width in pixels of `text` on one line as the unit draws its text (its font, its
+  // rendering); -1 for a kind that draws no text.
+  virtual int TextWidth(const Text& text) { (void)text; return -1; }
 
   // Asks for the unit's area to be composed again at the next dispatch.
   void Invalidate();
@@ -160,6 +163,9 @@ void Write(Unit& unit, Property property, const Text& value);
 void Write(Unit& unit, Property property, const Bytes& value);
 inline void Write(Unit& unit, Property property, bool value) { Write(unit, property, std::int32_t{value}); }
 inline void Write(Unit& unit, Property property, const char* value) { Write(unit, property, Text(value)); }
+// Width in pixels that `text` takes on one line of the unit, measured as the unit
+// draws it; -1 for a kind that draws no text.
+int MeasureText(Unit& unit, const Text& text);
 
 // --- window services ---------------------------------------------------------------
 

@@ -64,6 +64,15 @@ void EnsureGuiReady() {
   RegisterClassOnce(kWindowClass, &WindowUnit::WindowProcedure, 0);
   RegisterClassOnce(kUnitClass, &DefWindowProcA, 0);
   RegisterClassOnce(kOwnerClass, &OwnerProcedure, 0);
+  // The run time starts GDI+ for itself, before any start of the program's, and
+  // keeps that start: so the program starts GDI+ three times and the process four.
+  // Its windows and the kit draw every control with GDI+, and that must not hang on
+  // what the program does with its own tokens: a start of the program's that fails
+  // or is shut down would leave the windows unable to draw, and windows loaded
+  // without the program's start routine (as the kit's and the handlers' tests load
+  // them) have no other start. GDI+ counts its starts, so one more changes nothing
+  // for the program's tokens. This token is never shut down: the kit's cached
+  // pictures and font families live until the process ends.
   Gdiplus::GdiplusStartupInput input;
   Gdiplus::GdiplusStartup(&state.gdiplus_token, &input, nullptr);
   state.owner = CreateWindowExA(0, kOwnerClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
@@ -282,6 +291,12 @@ Bytes ReadBytes(Unit& unit, Property property) {
 void Write(Unit& unit, Property property, std::int32_t value) { WriteValue(unit, property, value); }
 void Write(Unit& unit, Property property, const Text& value) { WriteValue(unit, property, value); }
 void Write(Unit& unit, Property property, const Bytes& value) { WriteValue(unit, property, value); }
+
+int MeasureText(Unit& unit, const Text& text) {
+  int width = -1;
+  RunOnGuiThread([&] { width = unit.TextWidth(text); });
+  return width;
+}
 
 HWND GetWindowHandle(Unit& unit) { return unit.Handle(); }
 

@@ -70,7 +70,7 @@ def outputs():
                lambda: pictures.splash(logo)),
         Output("FRAME_PNG", "art/frame.png",
                "window frame: the window's background after loading; white page area "
-               "x {0}..{2}, y {1}..{3} (up to the outline), transparent sidebar column"
+               "x {0}..{2}, y {1}..{3}, transparent sidebar column and margins"
                .format(*pictures.PAGE_AREA),
                pictures.frame),
         Output("SIDEBAR_PNG", "art/sidebar.png", "sidebar panel of 图片框EX1", pictures.sidebar),

@@ -7,11 +7,11 @@ from PIL import Image
 from common import AMBER_FIELD, AMBER_LINE, LATIN_BOLD_FONT, Canvas
 
 WINDOW_SIZE = (857, 756)
-# The white page panel reaches the outline on the top, right and bottom alike, so the
-# title buttons sit on white and no uneven glass edge shows around the page; only the
-# sidebar column, from the outline to the page, stays clear for the backdrop.
-SIDEBAR_COLUMN = (1, 214)
-PAGE_AREA = (SIDEBAR_COLUMN[1] + 1, 1, WINDOW_SIZE[0] - 2, WINDOW_SIZE[1] - 2)
+# Where the frame picture is opaque white: the page area, right of the sidebar column.
+# Everything else inside the outline stays clear so the blur-behind backdrop shows:
+# the sidebar column (x 9..214), the thin margin on the left (x 1..8) and the strips
+# right of and below the page (x 847..855, y 747..754).
+PAGE_AREA = (215, 1, 846, 746)
 # Length, in pixels from each corner, over which the outline fades to nothing.
 OUTLINE_FADE = 8
 WHITE = (255, 255, 255, 255)

@@ -82,39 +82,44 @@ namespace {
 
 constexpr char kEllipsis[] = "\xA1\xAD";  // "…" in code page 936
 
-// The bytes of `text` that fit `width` columns, never splitting a double-byte character.
-std::size_t FittingBytes(const Text& text, std::size_t width) {
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t step = static_cast<unsigned char>(text[at]) >= 0x81 && at + 1 < text.size() ? 2 : 1;
-    if (at + step > width) break;
-    at += step;
-  }
-  return at;
-}
-
 }  // namespace
 
-// Columns are bytes: a double-byte character is two of each.
-Text CauseForStatusLine(const Text& error_line, const Text& install_folder, std::size_t width) {
+Text CauseForStatusLine(const Text& error_line, const Text& install_folder, const FitsLine& fits) {
   Text cause = error_line;
   if (LowerArchiverLog(cause.data(), cause.size()).rfind("error:", 0) == 0) {
     cause.erase(0, 6);
     while (!cause.empty() && cause[0] == ' ') cause.erase(0, 1);
   }
+  if (fits(cause)) return cause;
   // The folder is the user's own choice and known to them; its drive and last name
   // are enough to recognise it, and leave room for what went wrong.
   const std::size_t first_break = install_folder.find('\\');
   const std::size_t last_break = install_folder.rfind('\\');
-  if (cause.size() > width && first_break != Text::npos && last_break > first_break) {
+  if (first_break != Text::npos && last_break > first_break) {
     const Text short_folder = install_folder.substr(0, first_break + 1) + kEllipsis + install_folder.substr(last_break);
     for (std::size_t at = cause.find(install_folder); at != Text::npos;
          at = cause.find(install_folder, at + short_folder.size())) {
       cause.replace(at, install_folder.size(), short_folder);
     }
+    if (fits(cause)) return cause;
   }
-  if (cause.size() > width && width >= 2) cause = cause.substr(0, FittingBytes(cause, width - 2)) + kEllipsis;
-  return cause;
+  // Where each character ends; the longest head that fits with the ellipsis after it
+  // is found by halving, since a longer head is never narrower.
+  std::vector<std::size_t> ends;
+  for (std::size_t at = 0; at < cause.size();) {
+    at += IsLeadByte(static_cast<unsigned char>(cause[at])) && at + 1 < cause.size() ? 2 : 1;
+    ends.push_back(at);
+  }
+  std::size_t low = 0, high = ends.size();  // heads of `low` characters fit; of `high` not
+  while (high - low > 1) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (fits(cause.substr(0, ends[middle - 1]) + kEllipsis)) {
+      low = middle;
+    } else {
+      high = middle;
+    }
+  }
+  return cause.substr(0, low == 0 ? 0 : ends[low - 1]) + kEllipsis;
 }
 
 }  // namespace wizard

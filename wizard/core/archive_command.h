@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/common/types.h"
@@ -55,10 +56,13 @@ int ClassifyArchiverLog(const Text& log);
 // without its line break; empty when there is none.
 Text FirstArchiverErrorLine(const char* buffer, std::size_t size);
 
-// A failed run's cause as one line of `width` columns shows it (an ASCII byte takes
-// one column, a double-byte character two): the error line without the log's "error:"
-// tag, the install folder written as its drive and last name ("C:\…\korvenith") where
-// the line names it, and, if still too wide, cut with "…" at the end.
-Text CauseForStatusLine(const Text& error_line, const Text& install_folder, std::size_t width);
+// Whether a text fits the line it is to be shown on, as measured there.
+using FitsLine = std::function<bool(const Text&)>;
+
+// A failed run's cause as one line shows it, `fits` telling what that line holds: the
+// error line without the log's "error:" tag, the install folder written as its drive
+// and last name ("C:\…\korvenith") where the line names it, and, if still too wide,
+// cut with "…" at the end, never inside a double-byte character.
+Text CauseForStatusLine(const Text& error_line, const Text& install_folder, const FitsLine& fits);
 
 }  // namespace wizard

@@ -132,13 +132,16 @@ TEST(ArchiveCommand, FirstErrorLineAsTheLogWroteIt) {
   EXPECT_EQ(FirstArchiverErrorLine(buffer, sizeof buffer), "");
 }
 
+// An error line, the width of the line it is shown on, and what that line shows.
+struct ShownCause {
+  const char* line;
+  std::size_t width;
+  const char* shown;
+};
+
 TEST(ArchiveCommand, CauseForTheStatusLineFitsItsWidth) {
   const Text folder = "C:\\Program Files\\Ossel\\korvenith";
-  const struct {
-    const char* line;
-    std::size_t width;
-    const char* shown;
-  } cases[] = {
+  const ShownCause cases[] = {
       // Short enough: only the log's tag goes.
       {"error: disk full", 40, "disk full"},
       {"Error:  cannot open the archive", 40, "cannot open the archive"},
@@ -153,9 +156,39 @@ TEST(ArchiveCommand, CauseForTheStatusLineFitsItsWidth) {
       {"error: abcdefghij", 7, "abcde\xA1\xAD"},
   };
   for (const auto& c : cases) {
-    const Text shown = CauseForStatusLine(c.line, folder, c.width);
+    const Text shown = CauseForStatusLine(c.line, folder, [&](const Text& t) { return t.size() <= c.width; });
     EXPECT_EQ(shown, c.shown) << c.line;
     EXPECT_LE(shown.size(), c.width) << c.line;
+  }
+}
+
+// The line's own measure decides, not the count of bytes: here a double-byte
+// character is three times as wide as a Latin letter, as at the status line's font.
+TEST(ArchiveCommand, CauseForTheStatusLineIsCutByTheLinesMeasure) {
+  const auto measure = [](const Text& text) {
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size()) {
+        width += 3;
+        ++i;
+      } else {
+        width += 1;
+      }
+    }
+    return width;
+  };
+  const ShownCause cases[] = {
+      {"error: \xB4\xC5\xC5\xCC\xD2\xD1\xC2\xFA", 12, "\xB4\xC5\xC5\xCC\xD2\xD1\xC2\xFA"},
+      {"error: \xB4\xC5\xC5\xCC\xD2\xD1\xC2\xFA", 11, "\xB4\xC5\xC5\xCC\xA1\xAD"},
+      {"error: ab\xB4\xC5\xC5\xCC" "cd", 9, "ab\xB4\xC5\xA1\xAD"},
+      {"error: abcdef", 5, "ab\xA1\xAD"},
+      // Not even the ellipsis fits: the ellipsis alone, never the text cut unmarked.
+      {"error: abcdef", 2, "\xA1\xAD"},
+  };
+  for (const auto& c : cases) {
+    const Text shown =
+        CauseForStatusLine(c.line, "C:\\x\\korvenith", [&](const Text& t) { return measure(t) <= c.width; });
+    EXPECT_EQ(shown, c.shown) << c.line << " in " << c.width;
   }
 }
 

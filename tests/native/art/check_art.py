@@ -78,26 +78,31 @@ class PictureSizes(unittest.TestCase):
 
 
 class WindowBackgrounds(unittest.TestCase):
-    def test_frame_is_white_over_the_page_and_clear_over_the_sidebar_column(self):
+    def test_frame_is_white_over_the_page_and_clear_over_the_sidebar_and_margins(self):
         frame = picture("frame.png")
-        page = [(215, 1), (855, 1), (215, 754), (855, 754), (530, 373), (600, 1), (855, 400), (400, 754)]
-        clear = [(9, 1), (214, 400), (100, 754), (1, 1), (8, 400), (214, 754), (1, 754)]
-        for xy in page:
+        w, h = frame.size
+        # Boxes as (left, top, right, bottom), both ends inside.
+        def extrema(box, band):
+            left, top, right, bottom = box
+            return frame.getchannel(band).crop((left, top, right + 1, bottom + 1)).getextrema()
+        page = (215, 1, 846, 746)
+        for band in "RGBA":
+            self.assertEqual(extrema(page, band), (255, 255), band)
+        # Everything inside the outline around the page lets the backdrop through.
+        clear = {
+            "left margin": (1, 1, 8, h - 2),
+            "sidebar column": (9, 1, 214, h - 2),
+            "right margin": (847, 1, w - 2, h - 2),
+            "bottom margin": (215, 747, 846, h - 2),
+        }
+        for name, box in clear.items():
+            with self.subTest(name):
+                self.assertEqual(extrema(box, "A"), (0, 0))
+        # The page's edges at the coordinates that bound it.
+        for xy in [(215, 1), (846, 1), (215, 746), (846, 746)]:
             self.assertEqual(frame.getpixel(xy), (255, 255, 255, 255), xy)
-        for xy in clear:
+        for xy in [(214, 1), (847, 1), (215, 747), (847, 747), (855, 754), (8, 400)]:
             self.assertEqual(frame.getpixel(xy)[3], 0, xy)
-
-    def test_frame_page_reaches_the_outline_on_every_side_but_the_sidebar(self):
-        alpha = picture("frame.png").getchannel("A")
-        w, h = alpha.size
-        # Clear pixels met from the outline inwards, along the middle of each side.
-        def run(points):
-            return next(i for i, xy in enumerate(points) if alpha.getpixel(xy) == 255)
-        top = run([(600, y) for y in range(1, h)])
-        bottom = run([(600, y) for y in range(h - 2, 0, -1)])
-        right = run([(x, 400) for x in range(w - 2, 0, -1)])
-        self.assertEqual((top, bottom, right), (0, 0, 0))
-        self.assertEqual([alpha.getpixel((x, 400)) for x in range(1, 215)], [0] * 214)
 
     def test_outline_is_amber_and_fades_at_the_corners(self):
         for name in ("frame.png", "splash.png"):

@@ -9,7 +9,7 @@
 # winex11.drv a 32-bit process finds no display driver and makes no window), and the
 # 32-bit registry is written by the 32-bit rundll32 running setupapi over wine.inf:
 # `wineboot -u` cannot do it there, as it hands its work to a 32-bit child process and
-# under qemu-user none can start (tests/wine/emulation/README.md). The check runs
+# under qemu-user none can start (tests/wine/i686-exclusions.cmake). The check runs
 # every time, so a prefix left half-made by an interrupted run is completed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

@@ -2,52 +2,81 @@
 // keep some test programs out of the emulated runs (tests/wine/i686-exclusions.cmake).
 // On the processor every road prints "ok" and ends with 0.
 //
-//     limits_probe threads   threads that end, then signals from the wineserver
-//     limits_probe child     starts itself as a child process
-//     limits_probe badwrite  asks whether its own code is writable
+//     limits_probe threads [n]  n rounds (100) of a worker thread that writes a file,
+//                               notifies a window and ends, then a window shown
+//     limits_probe child        starts itself as a child process
+//     limits_probe badwrite     asks whether its own code is writable
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-DWORD WINAPI Worker(void*) { return 0; }
-
-// Suspends the thread given and reads its registers, as a debugger or a sampling
-// profiler does: each is a signal from the wineserver to that thread.
-DWORD WINAPI Suspender(void* target) {
-  CONTEXT context{};
-  context.ContextFlags = CONTEXT_CONTROL;
-  for (int i = 0; i < 10; ++i) {
-    SuspendThread(target);
-    GetThreadContext(target, &context);
-    ResumeThread(target);
+// A worker that writes a file, hands notifications to a window of the main thread and
+// ends, as an extraction does.
+DWORD WINAPI Notifier(void* window) {
+  // A deep frame, as a decoder's: the stack grows page by page through its guard
+  // page, a fault that Wine's signal handler serves.
+  volatile char deep[512 * 1024];
+  for (std::size_t at = 0; at < sizeof deep; at += 4096) deep[at] = 1;
+  wchar_t folder[MAX_PATH], path[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  GetTempFileNameW(folder, L"lp", 0, path);
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  for (int i = 0; i < 20; ++i) {
+    DWORD written = 0;
+    WriteFile(file, path, sizeof path, &written, nullptr);
+    SendMessageW(static_cast<HWND>(window), WM_APP, i, 0);
+  }
+  CloseHandle(file);
+  try {
+    throw path[0];  // an error the worker catches itself
+  } catch (wchar_t) {
   }
   return 0;
 }
 
+LRESULT CALLBACK CountingProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  static LONG notifications = 0;
+  if (message == WM_APP) return ++notifications;
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
 // qemu-user keeps one descriptor table for all guest threads: once a thread has ended,
-// a signal the wineserver sends (SIGUSR1, for a suspension or an asynchronous call)
-// can reload the dead thread's segment, and the next read of the thread block faults.
-int Threads() {
-  for (int round = 0; round < 200; ++round) {
-    HANDLE ended = CreateThread(nullptr, 0, Worker, nullptr, 0, nullptr);
-    if (!ended) return std::printf("CreateThread failed: %lu\n", GetLastError()), 1;
-    WaitForSingleObject(ended, INFINITE);
-    CloseHandle(ended);
-    HANDLE main_thread = nullptr;
-    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread, 0, FALSE,
-                    DUPLICATE_SAME_ACCESS);
-    HANDLE suspender = CreateThread(nullptr, 0, Suspender, main_thread, 0, nullptr);
-    if (!suspender) return std::printf("CreateThread failed: %lu\n", GetLastError()), 1;
-    // The main thread keeps reading its own thread block while it is suspended and
-    // resumed: the read that faults under qemu-user.
-    while (WaitForSingleObject(suspender, 0) == WAIT_TIMEOUT) GetCurrentThreadId();
-    CloseHandle(suspender);
-    CloseHandle(main_thread);
+// a signal (a fault Wine serves, one the wineserver sends) can reload the dead
+// thread's segment, and Wine's handler finds no thread block. Threads that grow their
+// stacks and end while the main thread waits for them, pumping messages, are enough:
+// the process dies of signal 11 or stops making progress.
+int Threads(int rounds) {
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = CountingProcedure;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"LimitsProbe";
+  RegisterClassW(&window_class);
+  for (int round = 0; round < rounds; ++round) {
+    HWND window = CreateWindowW(L"LimitsProbe", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (!window) return std::printf("CreateWindow failed: %lu\n", GetLastError()), 1;
+    HANDLE worker = CreateThread(nullptr, 0, Notifier, window, 0, nullptr);
+    if (!worker) return std::printf("CreateThread failed: %lu\n", GetLastError()), 1;
+    while (MsgWaitForMultipleObjects(1, &worker, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    CloseHandle(worker);
+    DestroyWindow(window);
+    // After a thread of the process has ended: a window on the screen, which the X11
+    // driver serves.
+    HWND shown = CreateWindowExW(0, L"LimitsProbe", L"probe", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!shown) return std::printf("round %d: CreateWindowEx failed: %lu\n", round, GetLastError()), 1;
+    DestroyWindow(shown);
+    // Where a run stops making progress shows in its output.
+    std::printf("round %d done\n", round + 1);
+    std::fflush(stdout);
   }
-  std::printf("ok: 400 threads ended, the main thread suspended 2000 times\n");
+  std::printf("ok: %d threads handed 20 notifications each and ended, each followed by a window\n", rounds);
   return 0;
 }
 
@@ -83,7 +112,7 @@ int BadWrite() {
 
 int main(int argc, char** argv) {
   const char* road = argc > 1 ? argv[1] : "";
-  if (std::strcmp(road, "threads") == 0) return Threads();
+  if (std::strcmp(road, "threads") == 0) return Threads(argc > 2 ? std::atoi(argv[2]) : 100);
   if (std::strcmp(road, "child") == 0) return Child(argv[0]);
   if (std::strcmp(road, "badwrite") == 0) return BadWrite();
   if (std::strcmp(road, "none") == 0) return 0;

@@ -14,12 +14,11 @@ else()
   set(gtest_library GTest::gtest)
 endif()
 # Every test program's main (tests/test_main.cpp): a failed set-up, or a filter that
-# selects nothing, fails the program; only a case that skips itself on purpose prints
-# the line that CTest counts as a skip.
+# selects nothing, fails the program; only a case that skips itself prints the
+# "[  SKIPPED ]" that CTest counts as a skip.
 add_library(installer_test_main STATIC EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/test_main.cpp)
 target_link_libraries(installer_test_main PUBLIC ${gtest_library})
 set(INSTALLER_GTEST installer_test_main)
-set(INSTALLER_SKIP_PATTERN "skipped by their own condition")
 
 # add_project_test(<name> SOURCES ... [LIBS ...] [TEST_PROPERTIES ...])
 # Native builds get one test executable per area; Windows builds get the same,
@@ -47,7 +46,7 @@ function(add_project_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES TIMEOUT 300 SKIP_REGULAR_EXPRESSION "${INSTALLER_SKIP_PATTERN}" ${T_TEST_PROPERTIES})
+    PROPERTIES TIMEOUT 300 ${T_TEST_PROPERTIES})
 endfunction()
 
 # The cases a 32-bit program leaves out, each for a limit of the emulation or of

@@ -44,8 +44,7 @@ if [ "$isolated" != --isolated ] && [ -n "$emulated" ]; then
     echo "run-gtest-cases: $program ended during $(grep '^\[ RUN      \]' "$output" | tail -1 | cut -c14-)"
   fi
   [ "$status" = 0 ] && [ -n "$announced" ] && [ "$never_ran" = 0 ] && [ "$failed" = 0 ] &&
-    grep -q '^\[  PASSED  \]' "$output" &&
-    { [ "$skipped" = 0 ] || grep -q 'skipped by their own condition' "$output"; }
+    grep -q '^\[  PASSED  \]' "$output"
   exit
 fi
 
@@ -98,7 +97,7 @@ for index in "${!cases[@]}"; do
   if [ "$status" = 0 ] && grep -q '^\[  PASSED  \] 1 test' "$results/$index.out"; then
     passed=$((passed + 1))
     echo "ok     $name (${seconds} s)"
-  elif [ "$status" = 0 ] && grep -q 'skipped by their own condition' "$results/$index.out"; then
+  elif [ "$status" = 0 ] && grep -q '^\[  SKIPPED \] 1 test' "$results/$index.out"; then
     skipped=$((skipped + 1))
     echo "skip   $name (${seconds} s): $(tr -d '\r' <"$results/$index.out" | grep -m1 -A1 ': Skipped$' | tail -1)"
   else

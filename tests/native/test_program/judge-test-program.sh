@@ -2,9 +2,10 @@
 # Runs the judged program down each road and checks what CTest judges by: the exit
 # code, and whether the line it counts as a skip is printed; then the same roads
 # through the case runner of the 32-bit programs, in both of its ways of running.
-#     judge-test-program.sh <program> <skip pattern> <tools/run-gtest-cases.sh>
+#     judge-test-program.sh <program> <tools/run-gtest-cases.sh>
 set -uo pipefail
-program=$1 pattern=$2 case_runner=$3
+program=$1 case_runner=$2
+pattern='\[  SKIPPED \]'  # CTest's skip pattern for GoogleTest cases
 failures=0
 # filter | environment broken | exit code | skip line printed
 cases=(

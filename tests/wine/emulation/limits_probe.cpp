@@ -44,11 +44,12 @@ LRESULT CALLBACK CountingProcedure(HWND window, UINT message, WPARAM wparam, LPA
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-// qemu-user keeps one descriptor table for all guest threads: once a thread has ended,
-// a signal (a fault Wine serves, one the wineserver sends) can reload the dead
-// thread's segment, and Wine's handler finds no thread block. Threads that grow their
-// stacks and end while the main thread waits for them, pumping messages, are enough:
-// the process dies of signal 11 or stops making progress.
+// Whether worker threads alone upset qemu-user: qemu keeps one descriptor table for
+// all guest threads, and a signal that reaches a thread after another has ended could
+// find a stale segment there. Threads that grow their stacks, write and notify a
+// window, and end while the main thread waits for them pumping messages, each run
+// followed by a window on the screen; under the limit the process dies of signal 11
+// or stops making progress.
 int Threads(int rounds) {
   WNDCLASSW window_class{};
   window_class.lpfnWndProc = CountingProcedure;

@@ -132,6 +132,18 @@ using NtCreateFileFunction = LONG(NTAPI*)(HANDLE* handle, ACCESS_MASK access, OB
                                           IO_STATUS_BLOCK* status, LARGE_INTEGER* allocation, ULONG file_attributes,
                                           ULONG share, ULONG disposition, ULONG options, void* ea, ULONG ea_length);
 using RtlNtStatusToDosErrorFunction = ULONG(NTAPI*)(LONG status);
+using NtQueryDirectoryFileFunction = LONG(NTAPI*)(HANDLE folder, HANDLE event, void* apc, void* apc_context,
+                                                  IO_STATUS_BLOCK* status, void* information, ULONG length,
+                                                  int information_class, BOOLEAN single_entry, UNICODE_STRING* mask,
+                                                  BOOLEAN restart);
+struct DirectoryInformation {  // FILE_DIRECTORY_INFORMATION, its name left out
+  ULONG next_entry;
+  ULONG index;
+  LARGE_INTEGER creation, access, write, change, end_of_file, allocation;
+  ULONG attributes;
+  ULONG name_length;
+};
+constexpr int kFileDirectoryInformation = 1;
 
 template <typename Function>
 Function NtdllFunction(const char* name) {
@@ -142,6 +154,23 @@ Function NtdllFunction(const char* name) {
 // holds, as itself: the lookup starts at that folder object, so no name above it is
 // read, and a link found at `name` is opened, never followed. On failure the
 // system's error code is set and INVALID_HANDLE_VALUE returned.
+// `name` inside the folder `folder` holds, for the native calls.
+class NameInFolder {
+ public:
+  NameInFolder(HANDLE folder, const std::wstring& name) : fits_(!name.empty() && name.size() * sizeof(wchar_t) <= 0xFFFE) {
+    unicode_.Buffer = const_cast<wchar_t*>(name.data());
+    unicode_.Length = unicode_.MaximumLength = static_cast<USHORT>(fits_ ? name.size() * sizeof(wchar_t) : 0);
+    InitializeObjectAttributes(&attributes_, &unicode_, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  }
+  bool Fits() const { return fits_; }
+  OBJECT_ATTRIBUTES* Attributes() { return &attributes_; }
+
+ private:
+  bool fits_;
+  UNICODE_STRING unicode_{};
+  OBJECT_ATTRIBUTES attributes_{};
+};
+
 HANDLE OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share, ULONG disposition,
                     ULONG options) {
   static const auto create = NtdllFunction<NtCreateFileFunction>("NtCreateFile");
@@ -150,15 +179,12 @@ HANDLE OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access,
     SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
     return INVALID_HANDLE_VALUE;
   }
-  if (name.empty() || name.size() * sizeof(wchar_t) > 0xFFFE) {
+  NameInFolder named(folder, name);
+  if (!named.Fits()) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return INVALID_HANDLE_VALUE;
   }
-  UNICODE_STRING unicode{};
-  unicode.Buffer = const_cast<wchar_t*>(name.data());
-  unicode.Length = unicode.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-  OBJECT_ATTRIBUTES attributes{};
-  InitializeObjectAttributes(&attributes, &unicode, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  OBJECT_ATTRIBUTES& attributes = *named.Attributes();
   IO_STATUS_BLOCK io{};
   HANDLE handle = nullptr;
   const LONG status = create(&handle, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
@@ -172,6 +198,27 @@ HANDLE OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access,
 }
 
 std::wstring LastName(const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); }
+
+// Whether what was opened as `name` inside `folder` (its handle gave
+// `handle_attributes`) is a link rather than the file or folder itself. Windows
+// opens a link as itself, so its handle says so; Wine follows a link of the file
+// system beneath at every open, and only the name, looked at inside the same held
+// folder, shows it.
+bool IsLinkInFolder(HANDLE folder, const std::wstring& name, DWORD handle_attributes) {
+  if (IsLink(handle_attributes)) return true;
+  static const auto query = NtdllFunction<NtQueryDirectoryFileFunction>("NtQueryDirectoryFile");
+  NameInFolder named(folder, name);
+  if (!query || !named.Fits()) return false;
+  std::vector<unsigned char> listing(sizeof(DirectoryInformation) + 0x10000);
+  IO_STATUS_BLOCK io{};
+  if (query(folder, nullptr, nullptr, nullptr, &io, listing.data(), static_cast<ULONG>(listing.size()),
+            kFileDirectoryInformation, TRUE, named.Attributes()->ObjectName, TRUE) < 0) {
+    return false;
+  }
+  DirectoryInformation entry{};
+  std::memcpy(&entry, listing.data(), sizeof entry);
+  return IsLink(entry.attributes);
+}
 
 }  // namespace
 
@@ -244,7 +291,8 @@ bool OutputTree::OpenFolder(const std::wstring& path, std::string* error) {
     return false;
   }
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(handle, &information) || IsLink(information.dwFileAttributes) ||
+  if (!GetFileInformationByHandle(handle, &information) ||
+      IsLinkInFolder(parent, LastName(path), information.dwFileAttributes) ||
       !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     CloseHandle(handle);
     *error = LinkRefused(path);
@@ -273,7 +321,7 @@ HANDLE OutputTree::CreateFileAt(const std::wstring& path, std::string* error) {
     std::string refusal;
     if (!GetFileInformationByHandle(existing, &information)) {
       refusal = "cannot replace file " + WideToAnsi(path) + ": " + SystemMessage(GetLastError());
-    } else if (IsLink(information.dwFileAttributes)) {
+    } else if (IsLinkInFolder(parent, name, information.dwFileAttributes)) {
       refusal = LinkRefused(path);
     } else if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       refusal = "cannot create file " + WideToAnsi(path) + ": a folder of that name is in the way";

@@ -29,8 +29,9 @@ inline void WriteText(const Text& path, const std::string& text) {
 }
 inline Bytes ReadAll(const Text& path) {
   Bytes bytes;
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
+  // The installer holds its payload with the right to delete it by handle.
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return bytes;
   char piece[65536];
   DWORD read = 0;

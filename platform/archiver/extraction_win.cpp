@@ -460,7 +460,7 @@ HANDLE OpenArchive(ExtractionJob& job, const std::wstring& archive_path) {
   HANDLE file = INVALID_HANDLE_VALUE;
   if (!same) {
     job.log.Error("cannot open the archive " + job.command.archive +
-                  ": the name leads to another file than the one handed over for this run");
+                  ": the name now leads to another file");
   } else if (!DuplicateHandle(GetCurrentProcess(), job.archive_file, GetCurrentProcess(), &file, FILE_GENERIC_READ, FALSE,
                               0)) {
     job.log.Error("cannot open the archive " + job.command.archive + ": " + SystemMessage(GetLastError()));

@@ -316,9 +316,6 @@ class ExtractionSink : public sevenzip::Sink {
     if (entry.has_attributes && (entry.attributes & kSettableAttributes)) {
       FILE_BASIC_INFO basic{};  // times of 0 are left as they are
       basic.FileAttributes = entry.attributes & kSettableAttributes;
-      if (entry.is_directory || (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        basic.FileAttributes |= FILE_ATTRIBUTE_DIRECTORY;
-      }
       SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
     }
   }

@@ -19,7 +19,7 @@ std::string OmittedNote(std::size_t count) {
 
 // The head of `text` that fits `room` bytes with the cut mark, never ending in the
 // first byte of a double-byte character.
-std::string CutLine(const std::string& text, std::size_t room, ExtractionLog::LeadByteTest is_lead_byte) {
+std::string CutLine(const std::string& text, std::size_t room, const ExtractionLog::LeadByteTest& is_lead_byte) {
   const std::size_t limit = room - (sizeof kCutMark - 1);
   std::size_t length = 0;
   while (length < text.size()) {
@@ -57,7 +57,7 @@ std::string ExtractionLog::Text() const {
   return text;
 }
 
-std::size_t ExtractionLog::Render(char* buffer, std::size_t size, LeadByteTest is_lead_byte) const {
+std::size_t ExtractionLog::Render(char* buffer, std::size_t size, const LeadByteTest& is_lead_byte) const {
   if (buffer == nullptr || size == 0) return 0;
   const std::size_t capacity = size - 1;
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,13 @@ class ExtractionLog {
   std::string Text() const;  // everything, "\r\n" after each line
 
   // Tells the first byte of a double-byte character of the log's code page.
-  using LeadByteTest = bool (*)(unsigned char byte);
+  using LeadByteTest = std::function<bool(unsigned char byte)>;
 
   // Writes as much as fits into `buffer` (`size` bytes, a terminating zero
   // included) and returns the bytes written before the zero. When lines are left
   // out a line says how many; a line that is cut ends in "...", never inside a
   // double-byte character (as `is_lead_byte` tells them; none without it).
-  std::size_t Render(char* buffer, std::size_t size, LeadByteTest is_lead_byte = nullptr) const;
+  std::size_t Render(char* buffer, std::size_t size, const LeadByteTest& is_lead_byte = nullptr) const;
 
  private:
   enum class Kind { Info, Error, Closing };

@@ -93,10 +93,9 @@ void PumpMessagesUntil(HANDLE handle) {
   if (quit) PostQuitMessage(static_cast<int>(exit_code));
 }
 
-bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
-
 void WriteLog(const archiver::ExtractionLog& log, LPSTR output, DWORD output_size) {
-  if (output != nullptr && output_size > 0) log.Render(output, output_size, &IsAnsiLeadByte);
+  const auto is_lead_byte = [](unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; };
+  if (output != nullptr && output_size > 0) log.Render(output, output_size, is_lead_byte);
 }
 
 int RunCommand(HWND window, LPCSTR command_line, LPSTR output, DWORD output_size) {

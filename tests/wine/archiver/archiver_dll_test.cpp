@@ -470,14 +470,19 @@ TEST_F(ArchiverDll, ExtractsIntoADriveRoot) {
   RemoveTree(target);
 }
 
+bool WriteTextFile(const std::wstring& path, const std::string& text) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool wrote = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+  CloseHandle(file);
+  return wrote;
+}
+
 TEST_F(ArchiverDll, ExistingFilesAreReplaced) {
   ScratchFolder out;
   const std::wstring target = out.WidePath() + L"\\a.txt";
-  const HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, "an older and longer text", 24, &written, nullptr);
-  CloseHandle(file);
+  ASSERT_TRUE(WriteTextFile(target, "an older and longer text"));
   SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
   const RunOutput run = RunCommand(ExtractLine("basic.7z", out, "a.txt -hide"));
   EXPECT_EQ(run.code, archiver::SevenZipSucceeded) << run.log;
@@ -491,11 +496,7 @@ TEST_F(ArchiverDll, ReplacingAHardLinkChangesNothingOfItsOtherFile) {
   ScratchFolder out, elsewhere;
   const std::wstring kept = elsewhere.WidePath() + L"\\kept.txt";
   const std::wstring target = out.WidePath() + L"\\a.txt";
-  const HANDLE file = CreateFileW(kept.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, "kept", 4, &written, nullptr);
-  CloseHandle(file);
+  ASSERT_TRUE(WriteTextFile(kept, "kept"));
   ASSERT_TRUE(SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(CreateHardLinkW(target.c_str(), kept.c_str(), nullptr));
   const RunOutput run = RunCommand(ExtractLine("basic.7z", out, "a.txt -hide"));

@@ -93,12 +93,15 @@ void PumpMessagesUntil(HANDLE handle) {
   if (quit) PostQuitMessage(static_cast<int>(exit_code));
 }
 
+bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
+
 void WriteLog(const archiver::ExtractionLog& log, LPSTR output, DWORD output_size) {
-  const auto is_lead_byte = [](unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; };
-  if (output != nullptr && output_size > 0) log.Render(output, output_size, is_lead_byte);
+  if (output != nullptr && output_size > 0) log.Render(output, output_size, IsAnsiLeadByte);
 }
 
-int RunCommand(HWND window, LPCSTR command_line, LPSTR output, DWORD output_size) {
+// Kept out of line, so that the export's own code is short and its return is found
+// at once by what reads its calling convention from the binary.
+__attribute__((noinline)) int RunCommand(HWND window, LPCSTR command_line, LPSTR output, DWORD output_size) {
   BusyScope busy;
   if (!busy.Acquired()) {
     archiver::ExtractionLog log;

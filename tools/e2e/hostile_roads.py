@@ -5,7 +5,7 @@ button to go on, the close button ends the installer with 0, and no shortcut and
 association are written.
 
     hostile_roads.py <setup.exe> <wine-run.sh> <fresh wine prefix> <folder for screenshots>
-                     (--temp-link|--long-error-line) --other-archive <archive.7z>
+                     (--temp-link|--long-error-line|--second-installer) --other-archive <archive.7z>
 
 --temp-link: the user's temporary folder (TMP and TEMP in HKCU\\Environment) is reached
 through a folder link. Once the installer has written its payload there, the link is
@@ -15,6 +15,10 @@ is removed where it was written.
 
 --long-error-line: the installer is built with a payload whose only failing entry has
 a name of 40,000 characters, so its one error line is longer than the 32 KB log.
+
+--second-installer: a second copy is started while the first holds its payload; the
+second fails (saying that another installer uses the payload), and the first keeps
+its window and its payload.
 
 Waits are for conditions (a window, a file, a settled page, a process end), never for
 fixed times."""
@@ -28,7 +32,7 @@ from e2e_run import ASSOCIATION_KEYS, Installer, Run, association_blocks, leave_
 
 setup, wine_run, prefix, shots = sys.argv[1:5]
 options = sys.argv[5:]
-road = "temp-link" if "--temp-link" in options else "long-error-line"
+road = next(name for name in ("temp-link", "long-error-line", "second-installer") if "--" + name in options)
 other_archive = options[options.index("--other-archive") + 1]
 env = dict(os.environ, INSTALLER_WINEPREFIX=prefix, WINEPREFIX=prefix)
 run = Run(shots)
@@ -67,9 +71,20 @@ def repoint_temp_link():
     os.replace(swap, TEMP_LINK)
 
 
-def payload_written():
-    path = os.path.join(TEMP_OURS, "korvenith.zip")
+def payload_written(folder):
+    path = os.path.join(folder, "korvenith.zip")
     return os.path.isfile(path) and os.path.getsize(path) > 1000000
+
+
+def user_temp():
+    folders = glob.glob(os.path.join(DRIVE_C, "users", "*", "AppData", "Local", "Temp"))
+    folders += glob.glob(os.path.join(DRIVE_C, "users", "*", "Temp"))
+    return next((folder for folder in folders if payload_written(folder)), None)
+
+
+def start_installer():
+    return subprocess.Popen([wine_run, "C:\\e2e\\setup.exe"], env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def install_and_fail():
@@ -78,14 +93,18 @@ def install_and_fail():
     shutil.copy(setup, os.path.join(run_dir, "setup.exe"))
     if road == "temp-link":
         prepare_temp_link()
-    process = subprocess.Popen([wine_run, "C:\\e2e\\setup.exe"], env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    first = None
+    if road == "second-installer":
+        first = Installer(run, start_installer(), BUTTONS)
+        if not run.wait_for("the first installer's window", first.window) or not first.settled(1, "first-page1"):
+            return
+    process = start_installer()
     installer = Installer(run, process, BUTTONS)
     try:
         if not run.wait_for("the installer's window", installer.window) or not installer.settled(1, "page1"):
             return
         if road == "temp-link":
-            if not run.wait_for("the payload in the temporary folder", payload_written):
+            if not run.wait_for("the payload in the temporary folder", lambda: payload_written(TEMP_OURS)):
                 return
             repoint_temp_link()
         installer.click("next1")
@@ -94,9 +113,12 @@ def install_and_fail():
         installer.click("install")
         if installer.settled(3, "page3"):
             leave_after_failed_install(installer, DONE_BUTTON_RECT)
+        if first and not (first.window() and user_temp()):
+            run.fail("the first installer lost its window or its payload")
     finally:
-        if process.poll() is None:
-            process.kill()
+        for started in (process, first and first.process):
+            if started and started.poll() is None:
+                started.kill()
         subprocess.run(["/usr/lib/wine/wineserver64", "-k"], env=env)
         subprocess.run(["/usr/lib/wine/wineserver64", "-w"], env=env)
 

@@ -105,7 +105,10 @@ int ExtractArchive(HWND owner_window, const Text& archive_path, const Optional<T
   ArchiverFunctions functions;
   if (!BindArchiver(functions)) return wizard::ArchiveLibraryUnusable;
   // A file that cannot be handed over is never replaced by whatever the name finds.
-  if (archive_file != nullptr && !functions.set_archive_file(archive_file)) return wizard::ArchiveFailed;
+  if (archive_file == INVALID_HANDLE_VALUE ||
+      (archive_file != nullptr && !functions.set_archive_file(archive_file))) {
+    return wizard::ArchiveFailed;
+  }
 
   functions.set_owner_window(owner_window, callback_address);
   std::vector<char> log(wizard::kArchiverLogSize, '\0');

@@ -458,8 +458,8 @@ HANDLE OpenArchive(ExtractionJob& job, const std::wstring& archive_path) {
   if (!same) {
     job.log.Error("cannot open the archive " + job.command.archive +
                   ": the name now leads to another file");
-  } else if (!DuplicateHandle(GetCurrentProcess(), job.archive_file, GetCurrentProcess(), &file, FILE_GENERIC_READ, FALSE,
-                              0)) {
+  } else if (!DuplicateHandle(GetCurrentProcess(), job.archive_file, GetCurrentProcess(), &file,
+                              FILE_GENERIC_READ, FALSE, 0)) {
     job.log.Error("cannot open the archive " + job.command.archive + ": " + SystemMessage(GetLastError()));
     file = INVALID_HANDLE_VALUE;
   }

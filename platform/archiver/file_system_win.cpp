@@ -157,7 +157,8 @@ Function NtdllFunction(const char* name) {
 // `name` inside the folder `folder` holds, for the native calls.
 class NameInFolder {
  public:
-  NameInFolder(HANDLE folder, const std::wstring& name) : fits_(!name.empty() && name.size() * sizeof(wchar_t) <= 0xFFFE) {
+  NameInFolder(HANDLE folder, const std::wstring& name)
+      : fits_(!name.empty() && name.size() * sizeof(wchar_t) <= 0xFFFE) {
     unicode_.Buffer = const_cast<wchar_t*>(name.data());
     unicode_.Length = unicode_.MaximumLength = static_cast<USHORT>(fits_ ? name.size() * sizeof(wchar_t) : 0);
     InitializeObjectAttributes(&attributes_, &unicode_, OBJ_CASE_INSENSITIVE, folder, nullptr);
@@ -305,7 +306,8 @@ bool OutputTree::OpenFolder(const std::wstring& path, std::string* error) {
 HANDLE OutputTree::CreateFileAt(const std::wstring& path, std::string* error) {
   const std::wstring folder = held_.empty() ? root_ : held_.back().path;
   if (root_handle_ == INVALID_HANDLE_VALUE || path.size() <= folder.size() + 1 ||
-      path.compare(0, folder.size() + 1, folder + L"\\") != 0 || LastName(path).size() != path.size() - folder.size() - 1) {
+      path.compare(0, folder.size() + 1, folder + L"\\") != 0 ||
+      LastName(path).size() != path.size() - folder.size() - 1) {
     *error = "cannot create file " + WideToAnsi(path) + ": its folder is not open";
     return INVALID_HANDLE_VALUE;
   }

@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "platform/archiver/extraction_win.h"
 #include "platform/archiver/file_system_win.h"

@@ -471,10 +471,12 @@ TEST_F(ArchiverDll, ExtractsIntoADriveRoot) {
 }
 
 bool WriteTextFile(const std::wstring& path, const std::string& text) {
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const bool wrote = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+  const bool wrote =
+      WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
   CloseHandle(file);
   return wrote;
 }
@@ -506,7 +508,9 @@ TEST_F(ArchiverDll, ReplacingAHardLinkChangesNothingOfItsOtherFile) {
   EXPECT_EQ(GetFileAttributesW(kept.c_str()) & FILE_ATTRIBUTE_READONLY, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
   SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_NORMAL);
   // A name renamed aside where the system cannot delete a read-only name as it is.
-  for (const std::wstring& name : FolderNames(out.WidePath())) SetFileAttributesW((out.WidePath() + L"\\" + name).c_str(), 0);
+  for (const std::wstring& name : FolderNames(out.WidePath())) {
+    SetFileAttributesW((out.WidePath() + L"\\" + name).c_str(), 0);
+  }
 }
 
 LRESULT CALLBACK WatchWindowCreation(int code, WPARAM wparam, LPARAM lparam);

@@ -506,11 +506,9 @@ TEST_F(ArchiverDll, ReplacingAHardLinkChangesNothingOfItsOtherFile) {
   EXPECT_EQ(ReadFileText(target).value_or(""), "alpha\r\n");
   EXPECT_EQ(ReadFileText(kept).value_or(""), "kept");
   EXPECT_EQ(GetFileAttributesW(kept.c_str()) & FILE_ATTRIBUTE_READONLY, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  // Where the system cannot delete a read-only name as it is, the name was renamed
+  // aside in the output folder: another name of the same file, removable once this is.
   SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_NORMAL);
-  // A name renamed aside where the system cannot delete a read-only name as it is.
-  for (const std::wstring& name : FolderNames(out.WidePath())) {
-    SetFileAttributesW((out.WidePath() + L"\\" + name).c_str(), 0);
-  }
 }
 
 LRESULT CALLBACK WatchWindowCreation(int code, WPARAM wparam, LPARAM lparam);

@@ -62,6 +62,7 @@ struct ArchiverFunctions {
   archiver::SevenZipFunction seven_zip = nullptr;
   archiver::SevenZipSetOwnerWindowExFunction set_owner_window = nullptr;
   archiver::SevenZipKillOwnerWindowExFunction kill_owner_window = nullptr;
+  archiver::SevenZipSetArchiveFileFunction set_archive_file = nullptr;
 };
 
 template <typename Function>
@@ -78,8 +79,10 @@ bool BindArchiver(ArchiverFunctions& functions) {
   functions.seven_zip = Find<archiver::SevenZipFunction>(path, "SevenZip");
   functions.set_owner_window = Find<archiver::SevenZipSetOwnerWindowExFunction>(path, "SevenZipSetOwnerWindowEx");
   functions.kill_owner_window = Find<archiver::SevenZipKillOwnerWindowExFunction>(path, "SevenZipKillOwnerWindowEx");
+  functions.set_archive_file = Find<archiver::SevenZipSetArchiveFileFunction>(path, "SevenZipSetArchiveFile");
   CloseHandle(guard);
-  return functions.seven_zip && functions.set_owner_window && functions.kill_owner_window;
+  return functions.seven_zip && functions.set_owner_window && functions.kill_owner_window &&
+         functions.set_archive_file;
 }
 
 }  // namespace
@@ -94,18 +97,26 @@ int ExtractArchive(HWND owner_window, const Text& archive_path, const Optional<T
                    const Optional<std::vector<ArchiveFileEntry>>& file_list, bool recurse,
                    bool full_paths, const Text& output_folder, Optional<bool> show_dialog,
                    Optional<archiver::ExtractionCallback> callback, Optional<int> mode,
-                   Text* error_line) {
+                   Text* error_line, HANDLE archive_file) {
   const archiver::ExtractionCallback callback_address = callback.value_or(nullptr);
   const Text command_line =
       wizard::BuildArchiveCommandLine(archive_path, password, file_list, recurse, full_paths, output_folder,
                                       show_dialog, callback_address != nullptr, mode);
   ArchiverFunctions functions;
   if (!BindArchiver(functions)) return wizard::ArchiveLibraryUnusable;
+  // A file that cannot be handed over is never replaced by whatever the name finds.
+  if (archive_file == INVALID_HANDLE_VALUE ||
+      (archive_file != nullptr && !functions.set_archive_file(archive_file))) {
+    return wizard::ArchiveFailed;
+  }
 
   functions.set_owner_window(owner_window, callback_address);
   std::vector<char> log(wizard::kArchiverLogSize, '\0');
-  functions.seven_zip(owner_window, command_line.c_str(), log.data(), static_cast<DWORD>(log.size()));
+  const int returned =
+      functions.seven_zip(owner_window, command_line.c_str(), log.data(), static_cast<DWORD>(log.size()));
   functions.kill_owner_window(owner_window);
+  if (archive_file != nullptr) functions.set_archive_file(nullptr);
   if (error_line) *error_line = wizard::FirstArchiverErrorLine(log.data(), log.size());
-  return wizard::ClassifyArchiverLog(wizard::LowerArchiverLog(log.data(), log.size()));
+  return wizard::CombineArchiverResult(wizard::ClassifyArchiverLog(wizard::LowerArchiverLog(log.data(), log.size())),
+                                       returned);
 }

@@ -14,15 +14,19 @@
 // it when it is missing or differs. Always 0.
 int StartArchiveModule();
 
-// Extracts through SevenZip() and judges the library's log: 0 success, 1 "error:",
-// 2 "operation aborted", 3 (wizard::ArchiveLibraryUnusable) when 7z.dll beside the
-// installer is not our library and cannot be made so, or cannot be loaded or bound.
+// Extracts through SevenZip() and judges the library's log and its result together:
+// 0 success (both say so), 1 "error:" or a failed result, 2 "operation aborted" or an
+// aborted result, 3 (wizard::ArchiveLibraryUnusable) when 7z.dll beside the installer
+// is not our library and cannot be made so, or cannot be loaded or bound.
 // The callback, when given, is registered for the time of the call and receives the
 // progress notifications on the library's worker thread. `error_line`, when given,
-// receives the log's line that names the failure (empty on success).
+// receives the log's line that names the failure (empty on success). `archive_file`,
+// when given, is the archive's file, open for reading: the library reads that file,
+// and only when `archive_path` still leads to it.
 int ExtractArchive(HWND owner_window, const Text& archive_path, const Optional<Text>& password,
                    const Optional<std::vector<ArchiveFileEntry>>& file_list, bool recurse,
                    bool full_paths, const Text& output_folder,
                    Optional<bool> show_dialog = std::nullopt,
                    Optional<archiver::ExtractionCallback> callback = std::nullopt,
-                   Optional<int> mode = std::nullopt, Text* error_line = nullptr);
+                   Optional<int> mode = std::nullopt, Text* error_line = nullptr,
+                   HANDLE archive_file = nullptr);

@@ -29,6 +29,8 @@ RunState run_state = RunState::NotStarted;
 int shown_percentage = -1;
 
 constexpr const char* kPayloadUnusable = "临时文件夹中的安装包无法写入或已被改动";
+constexpr const char* kPayloadUsedByInstaller = "另一个安装程序正在使用临时文件夹中的安装包，请关闭它后重新运行";
+constexpr const char* kPayloadUsedByProgram = "临时文件夹中的安装包正被其他程序占用";
 constexpr const char* kLibraryUnusable = "解压组件 7z.dll 无法使用";
 constexpr const char* kNoCause = "文件未能全部解压";
 
@@ -82,16 +84,19 @@ void OnInstallButtonClick() {
   files[0].Name = "*";
   const Text archive = PayloadArchivePath();
   const Text output = ReadText(Control("编辑框EX2"), EditText);
-  // The archiver reads the file by name; the file has been held against change since
-  // it was written, and its bytes are proven to be ours before the archiver may read
-  // them into a folder that the installer writes with its rights.
+  // The file has been held against change since it was written, its bytes are proven
+  // to be ours, and the archiver is handed that very file: it reads nothing else into
+  // a folder that the installer writes with its rights, whatever the name leads to.
   Text cause;
   int result = ArchiveFailed;
-  if (PayloadArchiveIsIntact()) {
+  const PayloadState payload = PreparePayloadArchive();
+  if (payload == PayloadState::Intact) {
     result = ExtractArchive(nullptr, archive, ArchivePassword, files, false, true, output, false,
-                            &ExtractionCallbackEntry, std::nullopt, &cause);
+                            &ExtractionCallbackEntry, std::nullopt, &cause, HeldPayloadArchive());
   } else {
-    cause = kPayloadUnusable;
+    cause = payload == PayloadState::UsedByAnotherInstaller ? kPayloadUsedByInstaller
+            : payload == PayloadState::UsedByAnotherProgram ? kPayloadUsedByProgram
+                                                            : kPayloadUnusable;
   }
   RemovePayloadArchive();
   if (result == ArchiveLibraryUnusable && cause.empty()) cause = kLibraryUnusable;

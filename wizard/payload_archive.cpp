@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/common/remove_entry_win.h"
 #include "wizard/embedded.h"
 #include "wizard/main_window.h"
 
@@ -18,6 +19,8 @@ namespace {
 
 // The file written at start, open from then until it is removed or the process ends.
 HANDLE held_payload = INVALID_HANDLE_VALUE;
+// Why the last write left no file held.
+PayloadState write_failure = PayloadState::Unusable;
 
 constexpr DWORD kPieceSize = 1u << 20;
 
@@ -37,18 +40,11 @@ EmbeddedBytes EmbeddedPayload() {
   return {static_cast<const std::uint8_t*>(data), SizeofResource(module, found)};
 }
 
-struct FileIdentity {
-  DWORD volume = 0, index_high = 0, index_low = 0;
-  bool operator==(const FileIdentity& other) const {
-    return volume == other.volume && index_high == other.index_high && index_low == other.index_low;
-  }
-};
-
-bool IdentityOf(HANDLE file, FileIdentity& identity) {
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(file, &information)) return false;
-  identity = {information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
-  return true;
+std::wstring Wide(const Text& text) {
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(length, L'\0');
+  if (length > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+  return wide;
 }
 
 // What stands at `path` itself: a link is opened as the link, never followed.
@@ -56,51 +52,6 @@ HANDLE OpenEntryItself(const Text& path) {
   return CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-}
-
-// Deletes the open entry when its handle closes. Deletion refuses a read-only entry,
-// so that attribute goes first (on the entry itself, as it was opened).
-bool DeleteOpenEntry(HANDLE entry) {
-  FILE_BASIC_INFO basic{};
-  if (GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof basic) &&
-      (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
-    FILE_BASIC_INFO change{};  // times of 0 are left as they are
-    change.FileAttributes = basic.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-    if (change.FileAttributes == 0) change.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    SetFileInformationByHandle(entry, FileBasicInfo, &change, sizeof change);
-  }
-  FILE_DISPOSITION_INFO disposition{TRUE};
-  return SetFileInformationByHandle(entry, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
-}
-
-// Clears the payload's name for a new file: whatever an earlier run, another program
-// or an attacker left there goes, a link as itself.
-bool ClearName(const Text& path) {
-  const HANDLE entry = OpenEntryItself(path);
-  if (entry == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
-  const bool deleted = DeleteOpenEntry(entry);
-  CloseHandle(entry);
-  return deleted;
-}
-
-// Deletes the file at `path` only when it is the file `ours` names.
-void DeleteIfOurs(const Text& path, const FileIdentity& ours) {
-  const HANDLE entry = OpenEntryItself(path);
-  if (entry == INVALID_HANDLE_VALUE) return;
-  FileIdentity found;
-  if (IdentityOf(entry, found) && found == ours) DeleteOpenEntry(entry);
-  CloseHandle(entry);
-}
-
-bool WriteAll(HANDLE file, const EmbeddedBytes& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size) {
-    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size - done, kPieceSize));
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data + done, piece, &written, nullptr) || written == 0) return false;
-    done += written;
-  }
-  return true;
 }
 
 bool Matches(HANDLE file, const EmbeddedBytes& expected) {
@@ -119,14 +70,54 @@ bool Matches(HANDLE file, const EmbeddedBytes& expected) {
   return true;
 }
 
-// Closes the held file and deletes it, if the name still stands for it.
+// A file at the name that someone holds open against deletion: another copy of this
+// installer holds its payload so from start to end, anything else is some program.
+PayloadState HolderOf(const Text& path) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return PayloadState::UsedByAnotherProgram;
+  const EmbeddedBytes payload = EmbeddedPayload();
+  const bool ours = payload.data && Matches(file, payload);
+  CloseHandle(file);
+  return ours ? PayloadState::UsedByAnotherInstaller : PayloadState::UsedByAnotherProgram;
+}
+
+// Clears the payload's name for a new file: whatever an earlier run, another program
+// or an attacker left there goes, a link as itself, and no file that shares its data
+// with it (a hard link's other names) is changed. Sets `write_failure` when the name
+// cannot be freed.
+bool ClearName(const Text& path) {
+  const HANDLE entry = OpenEntryItself(path);
+  if (entry == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND) return true;
+    write_failure = code == ERROR_SHARING_VIOLATION ? HolderOf(path) : PayloadState::Unusable;
+    return false;
+  }
+  const bool removed = removal::RemoveEntry(entry, Wide(path));
+  CloseHandle(entry);
+  if (!removed) write_failure = PayloadState::Unusable;
+  return removed;
+}
+
+bool WriteAll(HANDLE file, const EmbeddedBytes& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size) {
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size - done, kPieceSize));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data + done, piece, &written, nullptr) || written == 0) return false;
+    done += written;
+  }
+  return true;
+}
+
+// Deletes the held file through its own handle, wherever its name now is, and lets
+// it go; what stands at the name meanwhile is never touched.
 void ReleaseAndDelete() {
   if (held_payload == INVALID_HANDLE_VALUE) return;
-  FileIdentity ours;
-  const bool known = IdentityOf(held_payload, ours);
+  removal::RemoveEntry(held_payload, Wide(PayloadArchivePath()));
   CloseHandle(held_payload);
   held_payload = INVALID_HANDLE_VALUE;
-  if (known) DeleteIfOurs(PayloadArchivePath(), ours);
 }
 
 }  // namespace
@@ -140,14 +131,19 @@ bool WritePayloadArchive() {
   }
   const EmbeddedBytes payload = EmbeddedPayload();
   const Text path = PayloadArchivePath();
+  write_failure = PayloadState::Unusable;
   if (!payload.data || !ClearName(path)) return false;
   // Created only where nothing stands (a link planted since the name was cleared makes
   // this fail rather than be followed), hidden from the first moment, and shared for
   // reading alone: from here on nobody else can write, rename or delete it. The
-  // archiver reads it, letting this handle keep its right to write.
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+  // archiver is handed this file itself; the right to delete lets it go by handle.
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
                                   CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) {
+    // Another copy of the installer may have taken the name since it was cleared.
+    if (GetLastError() == ERROR_FILE_EXISTS) write_failure = HolderOf(path);
+    return false;
+  }
   held_payload = file;
   if (!WriteAll(file, payload)) {
     // A file cut short (a full disk) is no payload: it goes, and the run reports it.
@@ -162,6 +158,13 @@ bool PayloadArchiveIsIntact() {
   const EmbeddedBytes payload = EmbeddedPayload();
   return payload.data && Matches(held_payload, payload);
 }
+
+PayloadState PreparePayloadArchive() {
+  if (held_payload == INVALID_HANDLE_VALUE && !WritePayloadArchive()) return write_failure;
+  return PayloadArchiveIsIntact() ? PayloadState::Intact : PayloadState::Unusable;
+}
+
+HANDLE HeldPayloadArchive() { return held_payload; }
 
 void RemovePayloadArchive() { ReleaseAndDelete(); }
 

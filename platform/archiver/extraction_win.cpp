@@ -186,13 +186,16 @@ class ExtractionSink : public sevenzip::Sink {
 
   bool Progress(std::uint64_t) override { return !Cancelled(); }
 
-  // After the reader has returned: folder times (their files are written by now).
+  // After the reader has returned: folder times and attributes (their files are
+  // written by now), each set on the folder reached again from the held output
+  // folder, never through a name that may have been changed since.
   void Finish() {
     DiscardOpenFile();
-    output_.Release();
     for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder) {
-      ApplyFolderAttributes(folder->path, folder->entry);
+      std::string ignored;
+      if (output_.EnterFolder(folder->path, &ignored)) ApplyTimeAndAttributes(output_.EnteredFolder(), folder->entry);
     }
+    output_.Release();
   }
 
   // The last notification, at the full total, for a run that wrote everything. A
@@ -286,16 +289,9 @@ class ExtractionSink : public sevenzip::Sink {
   }
 
   void FinishOutputFile() {
-    const sevenzip::Entry& entry = current_.entry;
-    if (entry.has_mtime) {
-      FILETIME time{static_cast<DWORD>(entry.mtime), static_cast<DWORD>(entry.mtime >> 32)};
-      SetFileTime(current_.file, nullptr, nullptr, &time);
-    }
+    ApplyTimeAndAttributes(current_.file, current_.entry);
     CloseHandle(current_.file);
     current_.file = INVALID_HANDLE_VALUE;
-    if (entry.has_attributes && (entry.attributes & kSettableAttributes)) {
-      SetFileAttributesW(LongPath(current_.destination).c_str(), entry.attributes & kSettableAttributes);
-    }
     ++files_written_;
   }
 
@@ -310,22 +306,17 @@ class ExtractionSink : public sevenzip::Sink {
     }
   }
 
-  void ApplyFolderAttributes(const std::wstring& path, const sevenzip::Entry& entry) {
-    const std::wstring long_path = LongPath(path);
+  // Through the handle of the file or folder itself, which nothing can have swapped.
+  static void ApplyTimeAndAttributes(HANDLE handle, const sevenzip::Entry& entry) {
+    if (handle == INVALID_HANDLE_VALUE) return;
     if (entry.has_mtime) {
-      // A link put in the folder's place since is changed itself, never its target.
-      const HANDLE folder = CreateFileW(long_path.c_str(), FILE_WRITE_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                        nullptr);
-      if (folder != INVALID_HANDLE_VALUE) {
-        FILETIME time{static_cast<DWORD>(entry.mtime), static_cast<DWORD>(entry.mtime >> 32)};
-        SetFileTime(folder, nullptr, nullptr, &time);
-        CloseHandle(folder);
-      }
+      FILETIME time{static_cast<DWORD>(entry.mtime), static_cast<DWORD>(entry.mtime >> 32)};
+      SetFileTime(handle, nullptr, nullptr, &time);
     }
     if (entry.has_attributes && (entry.attributes & kSettableAttributes)) {
-      SetFileAttributesW(long_path.c_str(), entry.attributes & kSettableAttributes);
+      FILE_BASIC_INFO basic{};  // times of 0 are left as they are
+      basic.FileAttributes = entry.attributes & kSettableAttributes;
+      SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
     }
   }
 
@@ -437,6 +428,44 @@ std::vector<bool> SelectEntries(const ExtractionJob& job, const sevenzip::Archiv
   return selected;
 }
 
+// The archive to read, or INVALID_HANDLE_VALUE with the cause logged. When the caller
+// has handed over the archive's file, that very file is read, and only when the name
+// on the command line still leads to it: a name that was made to lead to another
+// file since the caller checked its own is refused, not followed.
+HANDLE OpenArchive(ExtractionJob& job, const std::wstring& archive_path) {
+  const std::wstring long_path = LongPath(FullPath(archive_path));
+  if (job.archive_file == nullptr) {
+    // Others may hold the archive open for writing, as a caller that keeps it locked
+    // against replacement during the run does; it is only read here.
+    const HANDLE file = CreateFileW(long_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      job.log.Error("cannot open the archive " + job.command.archive + ": " + SystemMessage(GetLastError()));
+    }
+    return file;
+  }
+  // Attribute access alone takes no part in share checks: whatever the holder allows.
+  const HANDLE named = CreateFileW(long_path.c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) {
+    job.log.Error("cannot open the archive " + job.command.archive + ": " + SystemMessage(GetLastError()));
+    return INVALID_HANDLE_VALUE;
+  }
+  const bool same = SameFile(named, job.archive_file);
+  CloseHandle(named);
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (!same) {
+    job.log.Error("cannot open the archive " + job.command.archive +
+                  ": the name now leads to another file");
+  } else if (!DuplicateHandle(GetCurrentProcess(), job.archive_file, GetCurrentProcess(), &file,
+                              FILE_GENERIC_READ, FALSE, 0)) {
+    job.log.Error("cannot open the archive " + job.command.archive + ": " + SystemMessage(GetLastError()));
+    file = INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
 void Extract(ExtractionJob& job) {
   const std::wstring archive_path = AnsiToWide(job.command.archive);
   if (!NotifyOpen(job)) {
@@ -444,13 +473,8 @@ void Extract(ExtractionJob& job) {
     NotifyEnd(job);
     return;
   }
-  // Others may hold the archive open for writing, as a caller that keeps it locked
-  // against replacement during the run does; it is only read here.
-  const HANDLE file = CreateFileW(LongPath(FullPath(archive_path)).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  const HANDLE file = OpenArchive(job, archive_path);
   if (file == INVALID_HANDLE_VALUE) {
-    job.log.Error("cannot open the archive " + job.command.archive + ": " + SystemMessage(GetLastError()));
     job.result = SevenZipFailed;
     return;
   }

@@ -22,6 +22,9 @@ struct ExtractionJob {
   HWND window = nullptr;
   ExtractionCallback callback = nullptr;
   UINT message = 0;
+  // The archive file the caller handed over (SevenZipSetArchiveFile), or null: the
+  // command line's archive must then be this file.
+  HANDLE archive_file = nullptr;
   ProgressWindow* progress_window = nullptr;
   std::atomic<bool> cancel{false};  // set by the progress window's close box
 

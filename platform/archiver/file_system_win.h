@@ -31,10 +31,14 @@ bool IsDirectory(const std::wstring& long_path);
 bool CreateFolderChain(const std::wstring& full, std::string* error);
 
 // The folders and files below an output folder, made so that nothing is written
-// through a link: a junction or symbolic link (any reparse point) below the output
-// folder is refused, while the output folder itself is used as the caller named it.
-// The folders of the last path entered stay open without delete sharing, so that
-// they cannot be renamed or swapped for a link while files are made in them.
+// through a link and nothing can be steered elsewhere while the run goes on. The
+// output folder itself is used as the caller named it, then held; every folder below
+// it is opened or created inside the folder above it, as itself (a junction or
+// symbolic link there is refused), and every file is made inside its held folder, so
+// no name above a held folder is read again. The folders of the last path entered
+// and the output folder stay open for listing, without delete sharing: Windows then
+// refuses every other open for deletion of them, so none of them can be renamed,
+// moved or deleted, nor therefore replaced by a link, until they are let go.
 class OutputTree {
  public:
   explicit OutputTree(std::wstring root);  // a full path, as FullPath gives it
@@ -45,9 +49,13 @@ class OutputTree {
   // Makes every folder from the root down to `folder` (a full path at or below the
   // root); false with `error` set when one cannot be made or is a link.
   bool EnterFolder(const std::wstring& folder, std::string* error);
-  // A new, empty file at `path` in the folder entered last, opened for writing and
-  // for deleting by handle. A plain file there is replaced (even a read-only one);
-  // a link or a folder there is refused. INVALID_HANDLE_VALUE with `error` set.
+  // The folder entered last, held open with the right to set its times and
+  // attributes; INVALID_HANDLE_VALUE for the output folder itself.
+  HANDLE EnteredFolder() const { return held_.empty() ? INVALID_HANDLE_VALUE : held_.back().handle; }
+  // A new, empty file at `path` in the folder entered last, opened for writing, for
+  // setting its attributes and for deleting by handle. A plain file there is replaced
+  // (even a read-only one, without changing any file it shares its data with); a link
+  // or a folder there is refused. INVALID_HANDLE_VALUE with `error` set.
   HANDLE CreateFileAt(const std::wstring& path, std::string* error);
   void Release();
 
@@ -56,10 +64,17 @@ class OutputTree {
     std::wstring path;
     HANDLE handle;
   };
+  bool HoldRoot(std::string* error);
   bool OpenFolder(const std::wstring& path, std::string* error);
-  std::wstring root_;
+  void ReleaseBelow(std::size_t depth);
+  std::wstring root_;  // without a trailing separator
+  HANDLE root_handle_ = INVALID_HANDLE_VALUE;
   std::vector<HeldFolder> held_;
 };
+
+// Whether two open handles are the same file: the same volume and the same file
+// number on it, which no other file has while the first is open.
+bool SameFile(HANDLE first, HANDLE second);
 
 // Deletes the file behind `file` and closes it; false when it could not be deleted.
 bool DeleteOpenFile(HANDLE file, const std::wstring& path);

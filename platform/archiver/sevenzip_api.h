@@ -11,6 +11,12 @@
 //   in a dot or a blank) are refused; the output folder itself is used as given.
 // - The archive is opened sharing reading and writing: its caller may hold it open
 //   for writing (sharing reading only) so that nobody replaces it during the run.
+// - A caller that holds the archive's file and has checked it hands it over with
+//   SevenZipSetArchiveFile: the operations then read that very file, and fail
+//   before writing anything when the command line's name leads to another file
+//   (same volume and file number), whatever links or names changed on the way.
+// - Every failure also shows in the log: an error line longer than the caller's
+//   buffer is cut to fit, never left out.
 // - Headers are bounded before anything is allocated for them, so that a small
 //   hostile archive cannot take the 32-bit process's 2 GB: 64 MiB of header bytes,
 //   256 MiB for what they describe (folders, coders, bind pairs, pack streams,
@@ -35,8 +41,9 @@ using SevenZipFunction = int(WINAPI*)(HWND window, LPCSTR command_line, LPSTR ou
                                       DWORD output_size);
 using SevenZipSetOwnerWindowExFunction = BOOL(WINAPI*)(HWND window, ExtractionCallback callback);
 using SevenZipKillOwnerWindowExFunction = BOOL(WINAPI*)(HWND window);
+using SevenZipSetArchiveFileFunction = BOOL(WINAPI*)(HANDLE file);
 
-// SevenZip's return values. Callers that read the log need not look at them.
+// SevenZip's return values: 0 only when everything asked was done.
 enum SevenZipReturn : int {
   SevenZipSucceeded = 0,
   SevenZipFailed = 1,        // the archive or some entries failed; see the log

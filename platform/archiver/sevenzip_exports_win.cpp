@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/archiver/extraction_win.h"
 #include "platform/archiver/file_system_win.h"
@@ -22,6 +23,7 @@ bool g_busy = false;
 bool g_registered = false;
 HWND g_window = nullptr;
 ExtractionCallback g_callback = nullptr;
+HANDLE g_archive_file = nullptr;  // our own duplicate of the caller's handle
 
 class BusyScope {
  public:
@@ -32,6 +34,7 @@ class BusyScope {
       g_busy = true;
       window_ = g_registered ? g_window : nullptr;
       callback_ = g_registered ? g_callback : nullptr;
+      archive_file_ = g_archive_file;
     }
     ReleaseSRWLockExclusive(&g_lock);
   }
@@ -47,11 +50,14 @@ class BusyScope {
   bool Acquired() const { return acquired_; }
   HWND Window() const { return window_; }
   ExtractionCallback Callback() const { return callback_; }
+  // Stays open while the operation runs: no one can change the registration then.
+  HANDLE ArchiveFile() const { return archive_file_; }
 
  private:
   bool acquired_ = false;
   HWND window_ = nullptr;
   ExtractionCallback callback_ = nullptr;
+  HANDLE archive_file_ = nullptr;
 };
 
 DWORD WINAPI WorkerMain(void* parameter) {
@@ -87,11 +93,15 @@ void PumpMessagesUntil(HANDLE handle) {
   if (quit) PostQuitMessage(static_cast<int>(exit_code));
 }
 
+bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
+
 void WriteLog(const archiver::ExtractionLog& log, LPSTR output, DWORD output_size) {
-  if (output != nullptr && output_size > 0) log.Render(output, output_size);
+  if (output != nullptr && output_size > 0) log.Render(output, output_size, IsAnsiLeadByte);
 }
 
-int RunCommand(HWND window, LPCSTR command_line, LPSTR output, DWORD output_size) {
+// Kept out of line, so that the export's own code is short and its return is found
+// at once by what reads its calling convention from the binary.
+__attribute__((noinline)) int RunCommand(HWND window, LPCSTR command_line, LPSTR output, DWORD output_size) {
   BusyScope busy;
   if (!busy.Acquired()) {
     archiver::ExtractionLog log;
@@ -108,6 +118,7 @@ int RunCommand(HWND window, LPCSTR command_line, LPSTR output, DWORD output_size
   }
   job->window = busy.Window();
   job->callback = busy.Callback();
+  job->archive_file = busy.ArchiveFile();
   job->message = RegisterWindowMessageA(archiver::kExtractionMessageName);
 
   // The caller's window is disabled for the run, as under a modal dialog; with no
@@ -180,6 +191,25 @@ BOOL WINAPI SevenZipKillOwnerWindowEx(HWND window) {
   }
   ReleaseSRWLockExclusive(&g_lock);
   return dropped ? TRUE : FALSE;
+}
+
+// Hands over the archive's file, open for reading, for the operations that follow,
+// until the next call: they read that file, and only when the archive their command
+// line names is that same file. The library keeps a handle of its own, so the caller
+// may close its own. 0 (or INVALID_HANDLE_VALUE) drops it. Refused while an
+// operation runs and when the handle cannot be taken over.
+BOOL WINAPI SevenZipSetArchiveFile(HANDLE file) {
+  HANDLE own = nullptr;
+  if (file != nullptr && file != INVALID_HANDLE_VALUE &&
+      !DuplicateHandle(GetCurrentProcess(), file, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    return FALSE;
+  }
+  AcquireSRWLockExclusive(&g_lock);
+  const bool refused = g_busy;
+  if (!refused) std::swap(g_archive_file, own);
+  ReleaseSRWLockExclusive(&g_lock);
+  if (own != nullptr) CloseHandle(own);  // the one let go, or the one refused
+  return refused ? FALSE : TRUE;
 }
 
 }  // extern "C"

@@ -18,18 +18,19 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 from PIL import ImageChops
 
-from installer_screen import (SPINNER, crop, dark_pixels, find_window, grab, poll, wait_settled, xdotool)
+from e2e_run import (ASSOCIATION_KEYS, EXTRACTION_BOUND, STEP_BOUND, Installer, Run, association_blocks,
+                     leave_after_failed_install)
+from installer_screen import dark_pixels, grab, xdotool
 
 setup, wine_run, prefix, shots = sys.argv[1:5]
 custom_folder = "--custom-folder" in sys.argv[5:]
 planted_file = "--planted-file" in sys.argv[5:]
-os.makedirs(shots, exist_ok=True)
 env = dict(os.environ, INSTALLER_WINEPREFIX=prefix, WINEPREFIX=prefix)
-failures = []
+run = Run(shots)
+failures, fail, save, wait_for = run.failures, run.fail, run.save, run.wait_for
 
 # Window client coordinates of what the driver clicks and looks at.
 BUTTONS = {"next1": (221 + 34 + 64, 27 + 622 + 20), "install": (221 + 34 + 64, 27 + 622 + 20),
@@ -40,63 +41,6 @@ DONE_BUTTON_RECT = (221 + 248, 27 + 558, 221 + 248 + 128, 27 + 558 + 40)
 CUSTOM_ROW = (221 + 35, 27 + 232, 221 + 640, 27 + 232 + 110)  # the check box left out
 RUN_PROGRAM_BOX = (221 + 403, 27 + 478, 221 + 403 + 20, 27 + 478 + 30)
 FOLDER_BROWSER = "选择文件夹"
-# Bounds for what may take long on a busy machine; each wait ends as soon as its
-# condition holds.
-STEP_BOUND = 120
-EXTRACTION_BOUND = 240
-
-
-def fail(message):
-    failures.append(message)
-    print("e2e: " + message, file=sys.stderr)
-
-
-def save(image, name):
-    image.save(os.path.join(shots, name + ".png"))
-
-
-def wait_for(what, condition, timeout=STEP_BOUND):
-    result = poll(condition, timeout)
-    if not result:
-        fail("timed out waiting for " + what)
-    return result
-
-
-class Installer:
-    """The installer's process and its main window."""
-
-    def __init__(self, process):
-        self.process = process
-        self.origin = None
-
-    def window(self):
-        """The main window's origin, checked anew: a window of our process, of the
-        installer's size, still there."""
-        if self.process.poll() is not None:
-            return None
-        found = find_window(self.process.pid)
-        if found:
-            self.origin = (found[1]["X"], found[1]["Y"])
-        return found and self.origin
-
-    def click(self, name):
-        if not wait_for("the installer's window before the click on " + name, self.window):
-            return False
-        x, y = BUTTONS[name]
-        subprocess.run(["xdotool", "mousemove", "--sync", str(self.origin[0] + x), str(self.origin[1] + y),
-                        "click", "1"], check=True)
-        return True
-
-    def settled(self, page, name):
-        shot = self.window() and wait_settled(self.origin, page, STEP_BOUND)
-        if shot:
-            save(shot, name)
-        else:
-            fail(f"timed out waiting for page {page} to settle")
-        return shot
-
-    def region(self, rect):
-        return crop(grab(), self.origin, rect)
 
 
 def folder_browser(pid):
@@ -130,65 +74,13 @@ def planted_install_folder():
     return os.path.join(prefix, "drive_c", "Program Files", "Ossel", "korvenith")
 
 
-def spinner_stopped(installer, still_for=1.5):
-    """A condition: the spinner has shown the same picture for `still_for` seconds
-    (longer than its pause between two turns)."""
-    state = {"reference": None, "since": 0.0}
-
-    def check():
-        if not installer.window():
-            return None
-        now, spinner = time.monotonic(), installer.region(SPINNER)
-        if state["reference"] is None or ImageChops.difference(spinner, state["reference"]).getbbox():
-            state["reference"], state["since"] = spinner, now
-            return None
-        return now - state["since"] >= still_for
-    return check
-
-
-def leave_after_failed_install(installer):
-    """Page 3 after a run that could not create the install folder: the spinner
-    stops without the button to go on, and the close button ends the installer."""
-    if not wait_for("the failed run to stop its spinner", spinner_stopped(installer), EXTRACTION_BOUND):
-        return
-    shot = grab()
-    save(shot, "page3-failed")
-    if dark_pixels(crop(shot, installer.origin, DONE_BUTTON_RECT)) > 30:
-        fail("the button to go on shows after a failed run")
-    installer.click("close")
-    try:
-        if installer.process.wait(timeout=STEP_BOUND) != 0:
-            fail("the close button ended the installer with another code than 0")
-    except subprocess.TimeoutExpired:
-        fail("the close button did not end the installer after a failed run")
-
-
-ASSOCIATION_KEYS = ('[Software\\\\Classes\\\\.korvenith]', '[Software\\\\Classes\\\\korvenith]')
-
-
-def association_blocks():
-    """The association's keys in the prefix's registry file, each with its time stamp
-    and values. The prefix is a copy of the tests' own, where other tests may have
-    written and removed the association before Wine last saved it; so what counts is
-    whether the installer changed it, not whether it is there."""
-    with open(os.path.join(prefix, "system.reg"), encoding="utf-8", errors="replace") as registry:
-        text = registry.read()
-    blocks = {}
-    for key in ASSOCIATION_KEYS:
-        at = text.find(key)
-        if at >= 0:
-            end = text.find("\n\n", at)
-            blocks[key] = text[at:end if end >= 0 else len(text)]
-    return blocks
-
-
 def check_failure_road(association_before):
     with open(planted_install_folder(), "rb") as planted:
         if planted.read() != b"in the way":
             fail("the file in the install folder's place was changed")
     if glob.glob(os.path.join(prefix, "drive_c", "users", "*", "Desktop", "Tormesk★Plumetta工具箱.lnk")):
         fail("a desktop shortcut was written for a failed install")
-    after = association_blocks()
+    after = association_blocks(prefix)
     for key in ASSOCIATION_KEYS:
         if key in after and after[key] != association_before.get(key):
             fail("the file association was written for a failed install: " + key)
@@ -206,7 +98,7 @@ def main():
             planted.write(b"in the way")
     process = subprocess.Popen([wine_run, "C:\\e2e\\setup.exe"], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    installer = Installer(process)
+    installer = Installer(run, process, BUTTONS)
     try:
         if not wait_for("the installer's window", installer.window):
             return
@@ -220,7 +112,7 @@ def main():
         installer.click("install")
         installer.settled(3, "page3")
         if planted_file:
-            leave_after_failed_install(installer)
+            leave_after_failed_install(installer, DONE_BUTTON_RECT)
             return  # Wine ends below; the failure road is checked then
 
         if wait_for("the end of the extraction (the button to go on)",
@@ -301,7 +193,7 @@ def payload_archive():
     return os.path.join(build, "payload", "korvenith.7z")
 
 
-association_before = association_blocks() if planted_file else {}
+association_before = association_blocks(prefix) if planted_file else {}
 main()
 if planted_file:
     check_failure_road(association_before)

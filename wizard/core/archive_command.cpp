@@ -60,6 +60,13 @@ int ClassifyArchiverLog(const Text& log) {
   return ArchiveSucceeded;
 }
 
+int CombineArchiverResult(int log_class, int returned) {
+  constexpr int kReturnedAborted = 3;  // the library's own code for a cancelled run
+  if (log_class == ArchiveAborted || returned == kReturnedAborted) return ArchiveAborted;
+  if (log_class != ArchiveSucceeded || returned != 0) return ArchiveFailed;
+  return ArchiveSucceeded;
+}
+
 Text FirstArchiverErrorLine(const char* buffer, std::size_t size) {
   // Lowering keeps every byte in its place, so a line found in the lowered text is
   // cut from the log as written.

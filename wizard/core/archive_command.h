@@ -51,6 +51,10 @@ Text LowerArchiverLog(const char* buffer, std::size_t size);
 // 2 for "operation aborted", else 1 for "error:", else 0; `log` already lowered.
 int ClassifyArchiverLog(const Text& log);
 
+// The run's result from the log's class (ClassifyArchiverLog) and SevenZip()'s own
+// return value: success only when both say so, an abort when either says so.
+int CombineArchiverResult(int log_class, int returned);
+
 // The line that tells a failed run's cause, as the log wrote it: the first line that
 // holds "error:" in any letter case, else the first that holds "operation aborted",
 // without its line break; empty when there is none.

@@ -110,6 +110,25 @@ TEST(ArchiveCommand, Classification) {
   }
 }
 
+// The library's return value counts as much as its log: a log that lost its error
+// line (or never had one) cannot turn a failed run into a success.
+TEST(ArchiveCommand, ResultNeedsTheLogAndTheReturnValueToAgree) {
+  const struct {
+    int log_class;
+    int returned;
+    int result;
+  } cases[] = {
+      {ArchiveSucceeded, 0, ArchiveSucceeded}, {ArchiveSucceeded, 1, ArchiveFailed},
+      {ArchiveSucceeded, 2, ArchiveFailed},    {ArchiveSucceeded, 4, ArchiveFailed},
+      {ArchiveSucceeded, -1, ArchiveFailed},   {ArchiveSucceeded, 3, ArchiveAborted},
+      {ArchiveFailed, 0, ArchiveFailed},       {ArchiveFailed, 3, ArchiveAborted},
+      {ArchiveAborted, 0, ArchiveAborted},     {ArchiveAborted, 1, ArchiveAborted},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CombineArchiverResult(c.log_class, c.returned), c.result) << c.log_class << " " << c.returned;
+  }
+}
+
 TEST(ArchiveCommand, FirstErrorLineAsTheLogWroteIt) {
   const struct {
     const char* log;

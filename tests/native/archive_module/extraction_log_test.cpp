@@ -62,3 +62,45 @@ TEST(ExtractionLog, TinyBuffers) {
   EXPECT_EQ(unused, 'x');
   EXPECT_EQ(log.Render(nullptr, 100), 0u);
 }
+
+// An error line longer than the whole buffer (an entry name of 40,000 characters) is
+// cut to the room left, never left out: a caller reading the log still sees the
+// failure, and the closing lines stay whole after it.
+TEST(ExtractionLog, AnErrorLineTooLongForTheBufferIsCutNotDropped) {
+  const std::string gb_word = "\xB9\xA4";  // one double-byte character of code page 936
+  const struct {
+    const char* name;
+    std::string detail;
+    ExtractionLog::LeadByteTest is_lead_byte;
+  } cases[] = {
+      {"single-byte name", "cannot create file C:\\k\\" + std::string(40000, 'n'), nullptr},
+      {"double-byte name", "unsafe name refused: " + [&] {
+         std::string name;
+         for (int i = 0; i < 20000; ++i) name += gb_word;
+         return name;
+       }(),
+       [](unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExtractionLog log;
+    log.Info("Extracting a.txt");
+    log.Error(c.detail);
+    log.Error("second error, left out");
+    log.Closing("Files: 1, bytes: 6, errors: 2");
+    std::vector<char> buffer(0x8000, '#');
+    const std::size_t written = log.Render(buffer.data(), buffer.size(), c.is_lead_byte);
+    const std::string text(buffer.data(), written);
+    ASSERT_LT(written, buffer.size());
+    EXPECT_EQ(buffer[written], '\0');
+    const std::size_t error = text.find("error: " + c.detail.substr(0, 20));
+    ASSERT_NE(error, std::string::npos) << text.substr(0, 200);
+    const std::size_t cut = text.find("...\r\n", error);
+    ASSERT_NE(cut, std::string::npos);
+    // Nothing but whole characters before the mark, and most of the buffer used.
+    EXPECT_EQ((cut - error - 7 - c.detail.find_first_of(c.is_lead_byte ? "\xB9" : "n")) % (c.is_lead_byte ? 2 : 1), 0u);
+    EXPECT_GT(cut - error, 0x7000u);
+    EXPECT_NE(text.find("lines left out)\r\nFiles: 1, bytes: 6, errors: 2\r\n"), std::string::npos) << text.substr(cut);
+    EXPECT_EQ(text.find("second error"), std::string::npos);
+  }
+}

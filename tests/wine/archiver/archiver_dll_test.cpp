@@ -1,5 +1,6 @@
-// 7z.dll through its three exports, as a caller loads it: the notification sequence
-// and its record, the threading, cancelling, the log, and hostile or damaged archives.
+// 7z.dll through its exports, as a caller loads it: the notification sequence and its
+// record, the threading, cancelling, the log, the archive file handed over, the
+// output folders held while they are written, and hostile or damaged archives.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "platform/archiver/sevenzip_api.h"
 #include "tests/wine/archiver/archiver_test_support.h"
+#include "tests/wine/support/unix_program.h"
 
 using namespace archiver_test;
 using archiver::ExtractionRecord;
@@ -20,6 +22,7 @@ struct Library {
   archiver::SevenZipFunction seven_zip = nullptr;
   archiver::SevenZipSetOwnerWindowExFunction set_owner_window = nullptr;
   archiver::SevenZipKillOwnerWindowExFunction kill_owner_window = nullptr;
+  archiver::SevenZipSetArchiveFileFunction set_archive_file = nullptr;
 };
 
 const Library& Dll() {
@@ -37,6 +40,8 @@ const Library& Dll() {
         reinterpret_cast<archiver::SevenZipSetOwnerWindowExFunction>(find("SevenZipSetOwnerWindowEx"));
     functions.kill_owner_window =
         reinterpret_cast<archiver::SevenZipKillOwnerWindowExFunction>(find("SevenZipKillOwnerWindowEx"));
+    functions.set_archive_file =
+        reinterpret_cast<archiver::SevenZipSetArchiveFileFunction>(find("SevenZipSetArchiveFile"));
     return functions;
   }();
   return library;
@@ -74,6 +79,27 @@ bool ReachedTheTotal(const std::vector<Notification>& notes) {
   return false;
 }
 
+std::vector<std::wstring> FolderNames(const std::wstring& folder);
+
+// Waits up to a minute for what a program of the system beneath Wine does in its own
+// time.
+template <typename Condition>
+bool WaitUntil(Condition condition) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 60000; Sleep(20)) {
+    if (condition()) return true;
+  }
+  return false;
+}
+
+bool PathExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Removes a link made beneath Wine before its folder is removed, so that nothing is
+// removed through it.
+void RemoveUnixLink(const std::string& link) {
+  RunUnixProgram("/bin/rm", "-f", {link});
+  WaitUntil([&] { return !PathExists(link); });
+}
+
 const HWND kRegisteredWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x5678));
 
 // Sizes of the files of basic.7z.
@@ -85,10 +111,14 @@ class ArchiverDll : public testing::Test {
     ASSERT_NE(Dll().seven_zip, nullptr);
     ASSERT_NE(Dll().set_owner_window, nullptr);
     ASSERT_NE(Dll().kill_owner_window, nullptr);
+    ASSERT_NE(Dll().set_archive_file, nullptr);
     ResetRecorder();
     Dll().kill_owner_window(nullptr);
   }
-  void TearDown() override { Dll().kill_owner_window(nullptr); }
+  void TearDown() override {
+    Dll().kill_owner_window(nullptr);
+    Dll().set_archive_file(nullptr);
+  }
 
   void Register() { ASSERT_TRUE(Dll().set_owner_window(kRegisteredWindow, RecordNotification)); }
   const std::vector<Notification>& Notes() const { return g_recorder.notifications; }
@@ -265,10 +295,14 @@ TEST_F(ArchiverDll, CancelFromTheCallback) {
 std::string CallInsideAnOperation() {
   const BOOL set = Dll().set_owner_window(nullptr, RecordNotification);
   const BOOL kill = Dll().kill_owner_window(nullptr);
+  const HANDLE archive = CreateFileA(Fixture("basic.7z").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+  const BOOL file = Dll().set_archive_file(archive);
+  CloseHandle(archive);
   char log[256] = {};
   const int code = Dll().seven_zip(nullptr, "x nothing.7z -hide", log, sizeof log);
-  return "set " + std::to_string(set) + " kill " + std::to_string(kill) + " run " + std::to_string(code) +
-         (std::strncmp(log, "error: ", 7) == 0 ? " logged" : " silent");
+  return "set " + std::to_string(set) + " kill " + std::to_string(kill) + " file " + std::to_string(file) +
+         " run " + std::to_string(code) + (std::strncmp(log, "error: ", 7) == 0 ? " logged" : " silent");
 }
 
 TEST_F(ArchiverDll, CallsDuringAnOperationAreRefused) {
@@ -279,7 +313,7 @@ TEST_F(ArchiverDll, CallsDuringAnOperationAreRefused) {
   EXPECT_EQ(run.code, archiver::SevenZipSucceeded) << run.log;
   ASSERT_FALSE(g_recorder.during_results.empty());
   for (const std::string& result : g_recorder.during_results) {
-    EXPECT_EQ(result, "set 0 kill 0 run " + std::to_string(archiver::SevenZipBusy) + " logged");
+    EXPECT_EQ(result, "set 0 kill 0 file 0 run " + std::to_string(archiver::SevenZipBusy) + " logged");
   }
   // The registration made before the operation is still there.
   EXPECT_TRUE(Dll().kill_owner_window(kRegisteredWindow));
@@ -436,18 +470,45 @@ TEST_F(ArchiverDll, ExtractsIntoADriveRoot) {
   RemoveTree(target);
 }
 
+bool WriteTextFile(const std::wstring& path, const std::string& text) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool wrote =
+      WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+  CloseHandle(file);
+  return wrote;
+}
+
 TEST_F(ArchiverDll, ExistingFilesAreReplaced) {
   ScratchFolder out;
   const std::wstring target = out.WidePath() + L"\\a.txt";
-  const HANDLE file = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  WriteFile(file, "an older and longer text", 24, &written, nullptr);
-  CloseHandle(file);
+  ASSERT_TRUE(WriteTextFile(target, "an older and longer text"));
   SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
   const RunOutput run = RunCommand(ExtractLine("basic.7z", out, "a.txt -hide"));
   EXPECT_EQ(run.code, archiver::SevenZipSucceeded) << run.log;
   EXPECT_EQ(ReadFileText(target).value_or(""), "alpha\r\n");
+}
+
+// A name in the output folder that is another name (a hard link) of a read-only file
+// elsewhere: the name is replaced by the new file, and the other file keeps its data
+// and its read-only flag, which belongs to every name of it.
+TEST_F(ArchiverDll, ReplacingAHardLinkChangesNothingOfItsOtherFile) {
+  ScratchFolder out, elsewhere;
+  const std::wstring kept = elsewhere.WidePath() + L"\\kept.txt";
+  const std::wstring target = out.WidePath() + L"\\a.txt";
+  ASSERT_TRUE(WriteTextFile(kept, "kept"));
+  ASSERT_TRUE(SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(CreateHardLinkW(target.c_str(), kept.c_str(), nullptr));
+  const RunOutput run = RunCommand(ExtractLine("basic.7z", out, "a.txt -hide"));
+  EXPECT_EQ(run.code, archiver::SevenZipSucceeded) << run.log;
+  EXPECT_EQ(ReadFileText(target).value_or(""), "alpha\r\n");
+  EXPECT_EQ(ReadFileText(kept).value_or(""), "kept");
+  EXPECT_EQ(GetFileAttributesW(kept.c_str()) & FILE_ATTRIBUTE_READONLY, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  // Where the system cannot delete a read-only name as it is, the name was renamed
+  // aside in the output folder: another name of the same file, removable once this is.
+  SetFileAttributesW(kept.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 LRESULT CALLBACK WatchWindowCreation(int code, WPARAM wparam, LPARAM lparam);
@@ -644,3 +705,135 @@ TEST_F(ArchiverDll, AFailedWriteStopsTheRunAndLeavesNoPartialFile) {
 }
 
 }  // namespace
+
+// The archive file handed over is what is read, and only where the command line's
+// name leads to that very file: a name that leads to another file, even one with the
+// same bytes, or through a link re-pointed since, fails the run before anything is
+// written.
+TEST_F(ArchiverDll, TheArchiveFileHandedOverIsReadOnlyWhereItsNameLeadsToIt) {
+  ScratchFolder scratch;
+  const std::string held = scratch / "held.7z", copy = scratch / "copy.7z", other = scratch / "other.7z";
+  const std::string link = scratch / "link";
+  ASSERT_TRUE(CopyFileA(Fixture("basic.7z").c_str(), held.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(Fixture("basic.7z").c_str(), copy.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(Fixture("crc.7z").c_str(), other.c_str(), FALSE));
+  CreateDirectoryA((scratch / "to-held").c_str(), nullptr);
+  CreateDirectoryA((scratch / "to-other").c_str(), nullptr);
+  ASSERT_TRUE(CreateHardLinkA((scratch / "to-held\\korvenith.zip").c_str(), held.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileA(other.c_str(), (scratch / "to-other\\korvenith.zip").c_str(), FALSE));
+  // Held as the installer holds its payload: others may read it, no one may change it.
+  const HANDLE file = CreateFileA(held.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(Dll().set_archive_file(file));
+  CloseHandle(file);  // the library keeps its own handle
+
+  const auto point_link = [&](const char* folder) {
+    RunUnixProgram("/bin/ln", "-sfn", {scratch / folder, link});
+    const std::string through = link + "\\korvenith.zip";
+    const std::string expected = scratch / (std::string(folder) + "\\korvenith.zip");
+    return WaitUntil([&] {
+      WIN32_FILE_ATTRIBUTE_DATA a{}, b{};
+      return GetFileAttributesExA(through.c_str(), GetFileExInfoStandard, &a) &&
+             GetFileAttributesExA(expected.c_str(), GetFileExInfoStandard, &b) && a.nFileSizeLow == b.nFileSizeLow;
+    });
+  };
+  const struct Road {
+    const char* name;
+    std::string archive;
+    const char* link_to;  // where the link leads first, if the archive goes through it
+    bool succeeds;
+  } roads[] = {
+      {"its own name", held, nullptr, true},
+      {"another name of the same file", scratch / "to-held\\korvenith.zip", nullptr, true},
+      {"a link that leads to it", link + "\\korvenith.zip", "to-held", true},
+      {"a copy with the same bytes", copy, nullptr, false},
+      {"the link re-pointed at another archive", link + "\\korvenith.zip", "to-other", false},
+      {"a name where nothing stands", scratch / "missing.7z", nullptr, false},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    if (road.link_to) {
+      ASSERT_TRUE(point_link(road.link_to));
+    }
+    ScratchFolder out;
+    ResetRecorder();
+    Register();
+    const RunOutput run = RunCommand("x \"" + road.archive + "\" -o\"" + out.Path() + "\" \"*\" -hide");
+    Dll().kill_owner_window(nullptr);
+    if (road.succeeds) {
+      EXPECT_EQ(run.code, archiver::SevenZipSucceeded) << run.log;
+      EXPECT_EQ(ReadFileText(out.WidePath() + L"\\a.txt").value_or(""), "alpha\r\n");
+    } else {
+      EXPECT_EQ(run.code, archiver::SevenZipFailed) << run.log;
+      EXPECT_NE(run.log.find("error: cannot open the archive " + road.archive), std::string::npos) << run.log;
+      EXPECT_TRUE(FolderNames(out.WidePath()).empty());
+      EXPECT_FALSE(ReachedTheTotal(Notes()));
+    }
+  }
+  // Let go: the name is read as before.
+  ASSERT_TRUE(Dll().set_archive_file(nullptr));
+  ScratchFolder out;
+  EXPECT_EQ(RunCommand("x \"" + copy + "\" -o\"" + out.Path() + "\" a.txt -hide").code, archiver::SevenZipSucceeded);
+  RemoveUnixLink(link);
+}
+
+// The only error line names an entry of 40,000 characters, more than the 32 KB log:
+// it is cut, not left out, and the result says the run failed.
+TEST_F(ArchiverDll, AnErrorLineLongerThanTheLogIsCutAndTheRunFails) {
+  ScratchFolder out;
+  Register();
+  const RunOutput run = RunCommand(ExtractLine("long-name.7z", out, "\"*\" -hide"));
+  EXPECT_EQ(run.code, archiver::SevenZipFailed);
+  EXPECT_LT(run.log.size(), 0x8000u);
+  const std::size_t error = run.log.find("error: ");
+  ASSERT_NE(error, std::string::npos) << run.log.substr(0, 300);
+  EXPECT_NE(run.log.find("nnnnnnnn...\r\n", error), std::string::npos);
+  EXPECT_NE(run.log.find("errors: 1\r\n"), std::string::npos);
+  EXPECT_FALSE(ReachedTheTotal(Notes()));
+}
+
+// While a folder below the output folder is being written, it and the output folder
+// are held: Windows refuses to rename them. Beneath Wine a program of the system can
+// still rename a folder and put a link in its place; the files that follow are made
+// inside the folder held, wherever its name now is, never through the link.
+struct SwapDuringWrite {
+  std::string out, elsewhere;
+  bool tried = false;
+  DWORD folder_move = 0, root_move = 0;  // the errors of Windows' renames
+  bool swapped = false;
+};
+SwapDuringWrite g_swap;
+
+std::string SwapTheFolderBeingWritten() {
+  const Notification& note = g_recorder.notifications.back();
+  if (g_swap.tried || note.state != archiver::ExtractInProcess ||
+      std::string(note.record.File.SourceFileName).find("a-big.dat") == std::string::npos) {
+    return "";
+  }
+  g_swap.tried = true;
+  const std::string folder = g_swap.out + "\\dir";
+  if (!MoveFileA(folder.c_str(), (g_swap.out + "\\moved").c_str())) g_swap.folder_move = GetLastError();
+  if (!MoveFileA(g_swap.out.c_str(), (g_swap.out + "-moved").c_str())) g_swap.root_move = GetLastError();
+  const std::string moved = g_swap.out + "\\moved-beneath";
+  g_swap.swapped = RunUnixProgram("/bin/mv", "", {folder, moved}) &&
+                   WaitUntil([&] { return PathExists(moved) && !PathExists(folder); }) &&
+                   RunUnixProgram("/bin/ln", "-s", {g_swap.elsewhere, folder}) &&
+                   WaitUntil([&] { return PathExists(folder); });
+  return "";
+}
+
+TEST_F(ArchiverDll, FoldersBeingWrittenCannotBeSwapped) {
+  ScratchFolder scratch, elsewhere;
+  g_swap = SwapDuringWrite{scratch / "out", elsewhere.Path()};
+  Register();
+  g_recorder.during_call = SwapTheFolderBeingWritten;
+  const RunOutput run = RunCommand("x \"" + Fixture("tree.7z") + "\" -o\"" + g_swap.out + "\" \"*\" -hide");
+  EXPECT_TRUE(g_swap.tried);
+  EXPECT_EQ(g_swap.folder_move, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(g_swap.root_move, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  ASSERT_TRUE(g_swap.swapped);
+  EXPECT_TRUE(FolderNames(elsewhere.WidePath()).empty()) << run.log;
+  EXPECT_EQ(ReadFileText(Widen(g_swap.out + "\\moved-beneath\\z-later.dat")).value_or(""), "later\r\n") << run.log;
+  RemoveUnixLink(g_swap.out + "\\dir");
+}

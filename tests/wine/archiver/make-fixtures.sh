@@ -41,6 +41,18 @@ printf 'evil\r\n' > "$out/hostile/inner/trailing."
    '..\evil-backslash.txt' 'C:evil-drive.txt' 'good.txt:stream' "$out/hostile/evil.txt" \
    NUL.txt trailing. >/dev/null)
 
+# One entry whose name has 40,000 characters: the error line that names it is longer
+# than a caller's 32 KB log.
+(cd "$out/source" && 7zz a -t7z "$out/long-name.7z" a.txt >/dev/null)
+7zz rn "$out/long-name.7z" a.txt "$(printf 'n%.0s' $(seq 40000))" >/dev/null
+
+# A folder whose first file is large (many progress notifications while it is written)
+# and whose second comes after it.
+mkdir -p "$out/tree/dir"
+cp "$out/source/dir/sub/b.bin" "$out/tree/dir/a-big.dat"
+printf 'later\r\n' > "$out/tree/dir/z-later.dat"
+(cd "$out/tree" && 7zz a -t7z -mx=1 "$out/tree.7z" dir >/dev/null)
+
 # A folder with a link in it, as another user could prepare one: "dir" is a link to a
 # folder beside it. Under Wine a Unix symbolic link to a folder is what shows as a
 # reparse point (one to a file shows as a plain file).

@@ -123,6 +123,23 @@ TEST_F(InstallRun, WhatStandsAtThePayloadsNameBeforeStartIsReplacedAndNeverFollo
             static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
   EXPECT_TRUE(ReadAll(PayloadPath()) == payload);
 
+  // Another name (a hard link) of a read-only file elsewhere: the name is freed and the
+  // payload written, and the other file keeps its data and its read-only flag, which
+  // belong to every name of it.
+  const Text kept = Temp() + "kept.txt";
+  const std::string kept_text = "someone else's";
+  wizard::RemovePayloadArchive();
+  WriteText(kept, kept_text);
+  ASSERT_TRUE(SetFileAttributesA(kept.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(CreateHardLinkA(PayloadPath().c_str(), kept.c_str(), nullptr));
+  ReloadMainWindow();
+  EXPECT_EQ(GetFileAttributesA(kept.c_str()) & FILE_ATTRIBUTE_READONLY, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(ReadAll(kept), Bytes(kept_text.begin(), kept_text.end()));
+  EXPECT_TRUE(ReadAll(PayloadPath()) == payload);
+  // Where the system cannot delete a read-only name as it is, the name was renamed
+  // aside: the same file, which goes with the folder once it may be written.
+  SetFileAttributesA(kept.c_str(), FILE_ATTRIBUTE_NORMAL);
+
   // A link to a place where nothing stands yet: the write must not create it there.
   const Text elsewhere = Temp() + "elsewhere.zip";
   wizard::RemovePayloadArchive();
@@ -166,6 +183,94 @@ TEST_F(InstallRun, ThePayloadCannotBeChangedAfterStartAndOnlyItIsInstalled) {
   Install(folder);
   ExpectFinished(folder);
   EXPECT_FALSE(PathFileExistsA((folder + "\\a.txt").c_str()));
+}
+
+// The temporary folder is reached through a link (TMP and TEMP are the user's to
+// set), and the link is re-pointed after start at a folder whose korvenith.zip is
+// another archive: the archiver is handed the file written and checked at start, so
+// it reads nothing else, and the run fails rather than follow the name. The file
+// written at start is removed where it is, and the other one is left alone.
+TEST_F(InstallRun, ATemporaryFolderLinkRepointedAfterStartInstallsNothingElse) {
+  const Text ours = Temp() + "ours", other = Temp() + "other", link = Temp() + "link";
+  ASSERT_TRUE(CreateDirectoryA(ours.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(other.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileA(OTHER_ARCHIVE, (other + "\\korvenith.zip").c_str(), FALSE)) << OTHER_ARCHIVE;
+  const Bytes other_bytes = ReadAll(other + "\\korvenith.zip");
+  const auto wait_until = [](auto condition) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 60000; Sleep(20)) {
+      if (condition()) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(RunUnixProgram("/bin/ln", "-s", {ours, link}));
+  ASSERT_TRUE(wait_until([&] { return IsDirectory(link); }));
+  struct TemporaryFolder {
+    explicit TemporaryFolder(const Text& folder) { Set(folder); }
+    ~TemporaryFolder() { Set(Temp()); }
+    static void Set(const Text& folder) {
+      SetEnvironmentVariableA("TMP", folder.c_str());
+      SetEnvironmentVariableA("TEMP", folder.c_str());
+    }
+  } through_link(link + "\\");
+  ReloadMainWindow();
+  ASSERT_TRUE(IsFile(ours + "\\korvenith.zip"));
+
+  ASSERT_TRUE(RunUnixProgram("/bin/ln", "-sfn", {other, link}));
+  ASSERT_TRUE(wait_until([&] { return ReadAll(link + "\\korvenith.zip") == other_bytes; }));
+  const Text folder = Temp() + "relinked\\korvenith";
+  Install(folder);
+  ExpectFailed("cannot open the archive ");
+  EXPECT_FALSE(PathFileExistsA((folder + "\\a.txt").c_str()));
+  EXPECT_FALSE(PathFileExistsA((ours + "\\korvenith.zip").c_str()));
+  EXPECT_TRUE(ReadAll(other + "\\korvenith.zip") == other_bytes);
+  RunUnixProgram("/bin/rm", "-f", {link});
+  EXPECT_TRUE(wait_until([&] { return !PathFileExistsA(link.c_str()); }));
+}
+
+// A second copy of the installer started while the first holds its payload cannot
+// free the name. It says so, rather than blame the file; and when the first has ended
+// by the time of the install, it writes its payload then and installs.
+TEST_F(InstallRun, APayloadHeldByAnotherInstallerIsSaidSo) {
+  const Bytes payload = LoadResourceBytes("PAYLOAD_7Z");
+  const struct Road {
+    const char* name;
+    bool holds_the_payload;  // else some other content
+    bool ends_before_the_install;
+    const char* cause;       // null for a run that succeeds
+  } roads[] = {
+      {"another installer, to the end", true, false, "另一个安装程序正在使用临时文件夹中的安装包"},
+      {"another program", false, false, "临时文件夹中的安装包正被其他程序占用"},
+      {"another installer that ends before the install", true, true, nullptr},
+  };
+  int number = 0;
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    wizard::RemovePayloadArchive();
+    ASSERT_TRUE(WriteBytesToFile(PayloadPath(), road.holds_the_payload ? payload : Bytes{'P', 'K'}));
+    // Held as an installer holds its payload: readable, not writable or deletable.
+    const HANDLE held = CreateFileA(PayloadPath().c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ReloadMainWindow();
+    if (road.ends_before_the_install) {
+      FILE_DISPOSITION_INFO disposition{TRUE};
+      SetFileInformationByHandle(held, FileDispositionInfo, &disposition, sizeof disposition);
+      CloseHandle(held);
+    }
+    const Text folder = Temp() + "second" + std::to_string(++number) + "\\korvenith";
+    Install(folder);
+    if (road.cause) {
+      ExpectFailed(road.cause);
+      EXPECT_FALSE(PathFileExistsA(folder.c_str()));
+      // The holder's file is left as it was.
+      EXPECT_EQ(ReadAll(PayloadPath()).size(), road.holds_the_payload ? payload.size() : 2u);
+      CloseHandle(held);
+      DeleteFileA(PayloadPath().c_str());
+    } else {
+      ExpectFinished(folder);
+    }
+    if (number < 3) ReloadMainWindow();
+  }
 }
 
 // A second click on the same button, delivered from inside the first click's run

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 
 #include "platform/runtime/commands.h"
 #include "platform/runtime/runtime.h"
+#include "tests/wine/support/unix_program.h"
 #include "tests/wine/wizard/main_window_fixture.h"
 
 namespace wizard_test {
@@ -29,43 +29,15 @@ inline void WriteText(const Text& path, const std::string& text) {
 }
 inline Bytes ReadAll(const Text& path) {
   Bytes bytes;
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
+  // The installer holds its payload with the right to delete it by handle.
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return bytes;
   char piece[65536];
   DWORD read = 0;
   while (ReadFile(file, piece, sizeof piece, &read, nullptr) && read > 0) bytes.insert(bytes.end(), piece, piece + read);
   CloseHandle(file);
   return bytes;
-}
-
-// Starts a program of the system beneath Wine with `options` and then `paths`,
-// Windows paths handed over as that system's paths. Wine does not wait for such a
-// program: callers wait for what it makes.
-inline bool RunUnixProgram(const char* program, const char* options, std::initializer_list<Text> paths) {
-  using UnixName = char*(CDECL*)(const WCHAR*);
-  const auto unix_name = reinterpret_cast<UnixName>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  if (!unix_name) return false;
-  std::string command = std::string(program) + " " + options;
-  for (const Text& path : paths) {
-    const std::wstring wide(path.begin(), path.end());  // the tests' paths are ASCII
-    char* name = unix_name(wide.c_str());
-    command += std::string(" \"") + (name ? name : "") + "\"";
-    HeapFree(GetProcessHeap(), 0, name);
-  }
-  Text windows_program = "Z:" + Text(program);
-  for (char& c : windows_program) c = c == '/' ? '\\' : c;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(windows_program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    return false;
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return true;
 }
 
 // A link to `target` that does not exist (yet), as Wine sees one: Wine 8 makes no

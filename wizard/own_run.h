@@ -5,6 +5,12 @@
 
 namespace wizard {
 
+// A change of page is under way: a slide started by any button, with what its handler
+// does around it (for the install button, the whole run). The buttons that change the
+// page share it, so that no slide or run starts inside another one, where its midpoint
+// would set a page and mark a step that the outer slide then overrides in part.
+inline bool page_change_under_way = false;
+
 // Marks the handler's run as under way for the guard's lifetime, when no run of it
 // was under way already:
 //   static bool under_way = false;

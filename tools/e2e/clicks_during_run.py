@@ -117,12 +117,11 @@ def close_right_after_install(installer, close_input):
     if not installer.at_once("mousemove", "--sync", x, y, "click", "1", *close_input):
         return False
     # The window must be there through the whole run, not only at its end.
-    shown = poll(lambda: installer.done_button_shown() or not installer.window(), EXTRACTION_BOUND, interval=0.1)
+    poll(lambda: installer.done_button_shown() or not installer.window(), EXTRACTION_BOUND, interval=0.1)
     if not installer.window():
         fail("the window went away during the install run")
         return False
-    if not shown:
-        fail("timed out waiting for the end of the extraction (the button to go on)")
+    if not wait_for("the end of the extraction (the button to go on)", installer.done_button_shown, EXTRACTION_BOUND):
         return False
     shot = installer.settled(3, "page3-done")
     if shot and installer.marked_steps(shot) != [3]:

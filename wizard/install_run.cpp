@@ -72,10 +72,11 @@ void ShowFailure(const Text& cause) {
 void DisableCloseButton() { Write(Control("关闭"), ButtonDisabled, true); }
 
 void OnInstallButtonClick() {
-  // A click during another slide, during this run or after it does nothing: one run
-  // writes the folder, and its end alone decides what the page shows.
+  // A click during another slide or the loading animation, during this run or after
+  // it does nothing: one run writes the folder, and its end alone decides what the
+  // page shows.
   const OwnRun page_change(page_change_under_way);
-  if (!page_change.Entered() || run_state != RunState::NotStarted) return;
+  if (!page_change.Entered() || loading_animation_under_way || run_state != RunState::NotStarted) return;
   run_state = RunState::UnderWay;
   shown_percentage = -1;
   SlideToPage(3, "标签EX3", "标签EX4", 13, false, &DisableCloseButton);

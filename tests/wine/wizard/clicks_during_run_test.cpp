@@ -157,6 +157,38 @@ TEST_F(ClicksDuringRun, NoButtonStartsASlideOrARunWhileAnotherGoesOn) {
   }
 }
 
+// Page 1's button may start the slide to page 2 inside the loading animation, once it
+// shows the page area; the install button on page 2 then does nothing until the
+// animation has ended, and a click after it starts the run.
+TEST_F(ClicksDuringRun, NoRunStartsInsideTheLoadingAnimation) {
+  const Text folder = Temp() + "loading\\korvenith";
+  Write(Control("编辑框EX2"), EditText, folder);
+  bool install_reachable = false;
+  {
+    const Delivery clicks([] { return ReadInt(Control("选择夹EX1"), TabVisible) && Top() > 27 && Top() < 97; },
+                          [&] {
+                            Click("按钮EX1");
+                            install_reachable = Reachable("按钮EX4");
+                            Click("按钮EX4");
+                          });
+    Tick("程序加载");
+    ASSERT_TRUE(clicks.Delivered());
+  }
+  EXPECT_TRUE(install_reachable);
+  ExpectPageAtRest(2);
+  EXPECT_FALSE(wizard::InstallRunStarted());
+  EXPECT_FALSE(IsDirectory(folder));
+  // The sidebar is in place, as the animation leaves it.
+  const struct {
+    const char* label;
+    int top;
+  } sidebar[] = {{"标签EX1", 51}, {"标签EX2", 100}, {"标签EX3", 139}, {"标签EX4", 178}, {"标签EX5", 217}};
+  for (const auto& label : sidebar) EXPECT_EQ(ReadInt(Control(label.label), UnitTop), label.top) << label.label;
+  Click("按钮EX4");
+  ExpectPageAtRest(3);
+  ExpectInstalled(folder);
+}
+
 // Every close road at each moment of one run; what a road posts (Esc a close
 // request, Alt+F4 the system's close command) is taken before the next road, so that
 // each is judged by itself.

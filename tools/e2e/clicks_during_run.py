@@ -24,97 +24,41 @@ import signal
 import subprocess
 import sys
 
-from installer_screen import (STEP_LABELS, crop, dark_pixels, find_window, grab, orange_pixels, poll,
-                              wait_settled, xdotool)
+from installer_driver import EXTRACTION_BOUND, STEP_BOUND, Installer, fail, failures, wait_for
+from installer_screen import STEP_LABELS, crop, orange_pixels, poll, xdotool
 
 setup, wine_run, prefix, shots, road = sys.argv[1:6]
 os.makedirs(shots, exist_ok=True)
 env = dict(os.environ, INSTALLER_WINEPREFIX=prefix, WINEPREFIX=prefix)
-failures = []
-
-# Window client coordinates.
-BUTTONS = {"next1": (221 + 34 + 64, 27 + 622 + 20), "install": (221 + 34 + 64, 27 + 622 + 20),
-           "back": (8 + 16, 1 + 12), "close": (815 + 16, 12), "done": (221 + 248 + 64, 27 + 558 + 20),
-           "finish": (221 + 268 + 44, 27 + 550 + 20)}
-DONE_BUTTON_RECT = (221 + 248, 27 + 558, 221 + 248 + 128, 27 + 558 + 40)
-STEP_BOUND = 120
-EXTRACTION_BOUND = 240
 INSTALL_FOLDER = os.path.join(prefix, "drive_c", "Program Files", "Ossel", "korvenith")
 PROGRAM = os.path.join(INSTALL_FOLDER, "Tormesk-Plumetta工具箱.exe")
 
 
-def fail(message):
-    failures.append(message)
-    print("e2e: " + message, file=sys.stderr)
+def at_once(installer, *inputs):
+    """xdotool's `inputs` sent while the installer is stopped, then continued. A new
+    client's round trip to the X server follows the input, so that it has been turned
+    into events for the installer's window before the installer runs again."""
+    if not wait_for("the installer's window before the quick inputs", installer.window):
+        return False
+    os.kill(installer.process.pid, signal.SIGSTOP)
+    try:
+        subprocess.run(["xdotool", *inputs], check=True)
+        xdotool("getmouselocation")
+    finally:
+        os.kill(installer.process.pid, signal.SIGCONT)
+    return True
 
 
-def wait_for(what, condition, timeout=STEP_BOUND):
-    result = poll(condition, timeout)
-    if not result:
-        fail("timed out waiting for " + what)
-    return result
-
-
-class Installer:
-    def __init__(self, process):
-        self.process = process
-        self.origin = None
-
-    def window(self):
-        """The main window's origin, checked anew: a window of our process, of the
-        installer's size, still shown."""
-        if self.process.poll() is not None:
-            return None
-        found = find_window(self.process.pid)
-        if found:
-            self.origin = (found[1]["X"], found[1]["Y"])
-        return found and self.origin
-
-    def at(self, name):
-        x, y = BUTTONS[name]
-        return str(self.origin[0] + x), str(self.origin[1] + y)
-
-    def click(self, name):
-        if not wait_for("the installer's window before the click on " + name, self.window):
-            return False
-        subprocess.run(["xdotool", "mousemove", "--sync", *self.at(name), "click", "1"], check=True)
-        return True
-
-    def at_once(self, *inputs):
-        """xdotool's `inputs` sent while the installer is stopped, then continued.
-        A new client's round trip to the X server follows the input, so that it has
-        been turned into events for the installer's window before it runs again."""
-        if not wait_for("the installer's window before the quick inputs", self.window):
-            return False
-        os.kill(self.process.pid, signal.SIGSTOP)
-        try:
-            subprocess.run(["xdotool", *inputs], check=True)
-            xdotool("getmouselocation")
-        finally:
-            os.kill(self.process.pid, signal.SIGCONT)
-        return True
-
-    def settled(self, page, name):
-        shot = self.window() and wait_settled(self.origin, page, STEP_BOUND)
-        if shot:
-            shot.save(os.path.join(shots, name + ".png"))
-        else:
-            fail(f"timed out waiting for page {page} to settle")
-        return shot
-
-    def marked_steps(self, shot):
-        """The sidebar's steps shown in orange, by page."""
-        return [page for page, rect in STEP_LABELS.items() if orange_pixels(crop(shot, self.origin, rect)) >= 20]
-
-    def done_button_shown(self):
-        return self.window() and dark_pixels(crop(grab(), self.origin, DONE_BUTTON_RECT)) > 30
+def marked_steps(installer, shot):
+    """The sidebar's steps shown in orange, by page."""
+    return [page for page, rect in STEP_LABELS.items() if orange_pixels(crop(shot, installer.origin, rect)) >= 20]
 
 
 def close_right_after_install(installer, close_input):
     """The install click and at once a close: the window stays, the run goes to its
     end and page 3 shows its button to go on."""
     x, y = installer.at("install")
-    if not installer.at_once("mousemove", "--sync", x, y, "click", "1", *close_input):
+    if not at_once(installer, "mousemove", "--sync", x, y, "click", "1", *close_input):
         return False
     # The window must be there through the whole run, not only at its end.
     poll(lambda: installer.done_button_shown() or not installer.window(), EXTRACTION_BOUND, interval=0.1)
@@ -124,8 +68,8 @@ def close_right_after_install(installer, close_input):
     if not wait_for("the end of the extraction (the button to go on)", installer.done_button_shown, EXTRACTION_BOUND):
         return False
     shot = installer.settled(3, "page3-done")
-    if shot and installer.marked_steps(shot) != [3]:
-        fail(f"page 3 marks steps {installer.marked_steps(shot)} in the sidebar")
+    if shot and marked_steps(installer, shot) != [3]:
+        fail(f"page 3 marks steps {marked_steps(installer, shot)} in the sidebar")
     return bool(shot)
 
 
@@ -134,13 +78,13 @@ def back_then_install(installer):
     lands on page 1 with its step alone marked, and no run began."""
     bx, by = installer.at("back")
     ix, iy = installer.at("install")
-    if not installer.at_once("mousemove", "--sync", bx, by, "click", "1", "mousemove", "--sync", ix, iy, "click", "1"):
+    if not at_once(installer, "mousemove", "--sync", bx, by, "click", "1", "mousemove", "--sync", ix, iy, "click", "1"):
         return False
     shot = installer.settled(1, "page1-after-back")
     if not shot:
         return False
-    if installer.marked_steps(shot) != [1]:
-        fail(f"page 1 after the back slide marks steps {installer.marked_steps(shot)} in the sidebar")
+    if marked_steps(installer, shot) != [1]:
+        fail(f"page 1 after the back slide marks steps {marked_steps(installer, shot)} in the sidebar")
     if os.path.exists(INSTALL_FOLDER):
         fail("an install ran inside the slide back to page 1")
         return False
@@ -171,7 +115,7 @@ def main():
     subprocess.run(["cp", setup, os.path.join(run_dir, "setup.exe")], check=True)
     process = subprocess.Popen([wine_run, "C:\\e2e\\setup.exe"], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    installer = Installer(process)
+    installer = Installer(process, shots)
     try:
         if not (wait_for("the installer's window", installer.window) and installer.settled(1, "page1")):
             return

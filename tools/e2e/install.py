@@ -22,81 +22,18 @@ import time
 
 from PIL import ImageChops
 
-from installer_screen import (SPINNER, crop, dark_pixels, find_window, grab, poll, wait_settled, xdotool)
+from installer_driver import (DONE_BUTTON_RECT, EXTRACTION_BOUND, STEP_BOUND, Installer, fail, failures,
+                              wait_for)
+from installer_screen import SPINNER, crop, dark_pixels, grab, xdotool
 
 setup, wine_run, prefix, shots = sys.argv[1:5]
 custom_folder = "--custom-folder" in sys.argv[5:]
 planted_file = "--planted-file" in sys.argv[5:]
 os.makedirs(shots, exist_ok=True)
 env = dict(os.environ, INSTALLER_WINEPREFIX=prefix, WINEPREFIX=prefix)
-failures = []
-
-# Window client coordinates of what the driver clicks and looks at.
-BUTTONS = {"next1": (221 + 34 + 64, 27 + 622 + 20), "install": (221 + 34 + 64, 27 + 622 + 20),
-           "custom_option": (221 + 35 + 200, 27 + 232 + 36),
-           "done": (221 + 248 + 64, 27 + 558 + 20), "run_program": (221 + 403 + 10, 27 + 478 + 15),
-           "finish": (221 + 268 + 44, 27 + 550 + 20), "close": (815 + 16, 12)}
-DONE_BUTTON_RECT = (221 + 248, 27 + 558, 221 + 248 + 128, 27 + 558 + 40)
 CUSTOM_ROW = (221 + 35, 27 + 232, 221 + 640, 27 + 232 + 110)  # the check box left out
 RUN_PROGRAM_BOX = (221 + 403, 27 + 478, 221 + 403 + 20, 27 + 478 + 30)
 FOLDER_BROWSER = "选择文件夹"
-# Bounds for what may take long on a busy machine; each wait ends as soon as its
-# condition holds.
-STEP_BOUND = 120
-EXTRACTION_BOUND = 240
-
-
-def fail(message):
-    failures.append(message)
-    print("e2e: " + message, file=sys.stderr)
-
-
-def save(image, name):
-    image.save(os.path.join(shots, name + ".png"))
-
-
-def wait_for(what, condition, timeout=STEP_BOUND):
-    result = poll(condition, timeout)
-    if not result:
-        fail("timed out waiting for " + what)
-    return result
-
-
-class Installer:
-    """The installer's process and its main window."""
-
-    def __init__(self, process):
-        self.process = process
-        self.origin = None
-
-    def window(self):
-        """The main window's origin, checked anew: a window of our process, of the
-        installer's size, still there."""
-        if self.process.poll() is not None:
-            return None
-        found = find_window(self.process.pid)
-        if found:
-            self.origin = (found[1]["X"], found[1]["Y"])
-        return found and self.origin
-
-    def click(self, name):
-        if not wait_for("the installer's window before the click on " + name, self.window):
-            return False
-        x, y = BUTTONS[name]
-        subprocess.run(["xdotool", "mousemove", "--sync", str(self.origin[0] + x), str(self.origin[1] + y),
-                        "click", "1"], check=True)
-        return True
-
-    def settled(self, page, name):
-        shot = self.window() and wait_settled(self.origin, page, STEP_BOUND)
-        if shot:
-            save(shot, name)
-        else:
-            fail(f"timed out waiting for page {page} to settle")
-        return shot
-
-    def region(self, rect):
-        return crop(grab(), self.origin, rect)
 
 
 def folder_browser(pid):
@@ -112,7 +49,7 @@ def pick_folder_in_browser(installer):
     if not dialogs:
         return
     dialog = dialogs[0]
-    save(grab(), "folder-browser")
+    installer.save(grab(), "folder-browser")
     xdotool("windowfocus", "--sync", dialog)
     xdotool("mousemove", "--window", dialog, "200", "40")
     if not folder_browser(installer.process.pid):
@@ -152,7 +89,7 @@ def leave_after_failed_install(installer):
     if not wait_for("the failed run to stop its spinner", spinner_stopped(installer), EXTRACTION_BOUND):
         return
     shot = grab()
-    save(shot, "page3-failed")
+    installer.save(shot, "page3-failed")
     if dark_pixels(crop(shot, installer.origin, DONE_BUTTON_RECT)) > 30:
         fail("the button to go on shows after a failed run")
     installer.click("close")
@@ -206,7 +143,7 @@ def main():
             planted.write(b"in the way")
     process = subprocess.Popen([wine_run, "C:\\e2e\\setup.exe"], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    installer = Installer(process)
+    installer = Installer(process, shots)
     try:
         if not wait_for("the installer's window", installer.window):
             return
@@ -223,10 +160,9 @@ def main():
             leave_after_failed_install(installer)
             return  # Wine ends below; the failure road is checked then
 
-        if wait_for("the end of the extraction (the button to go on)",
-                    lambda: installer.window() and dark_pixels(installer.region(DONE_BUTTON_RECT)) > 30,
+        if wait_for("the end of the extraction (the button to go on)", installer.done_button_shown,
                     EXTRACTION_BOUND):
-            save(grab(), "page3-done")
+            installer.save(grab(), "page3-done")
         installer.click("done")
         if not installer.settled(4, "page4"):
             return
@@ -244,7 +180,7 @@ def main():
             fail("the finish button did not end the installer")
         if wait_for("the installed program's window",
                     lambda: xdotool("search", "--onlyvisible", "--name", "Tormesk-Plumetta")):
-            save(grab(), "installed-program")
+            installer.save(grab(), "installed-program")
     finally:
         if process.poll() is None:
             process.kill()

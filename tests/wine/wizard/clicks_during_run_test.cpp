@@ -80,7 +80,8 @@ void WINAPI EndedDuringTheRun(UINT) {
 
 class ClicksDuringRun : public WizardWindow {
  protected:
-  // Page 1 as the loading animation leaves it, the install folder in the path box.
+  // A fresh window at `page` (1, or 2 through page 1's button) after the loading
+  // animation, `folder` in the path box.
   void StartAt(int page, const Text& folder) {
     if (started_) ReloadMainWindow();
     started_ = true;

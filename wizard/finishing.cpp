@@ -27,8 +27,7 @@ Text ProgramPath() { return InstallFolder() + kProgramFileSuffix; }
 bool Ticked(const char* box) { return ReadInt(Control(box), CheckBoxChecked) == 1; }
 
 void OnProgressNextButtonClick() {
-  static bool under_way = false;
-  const OwnRun run(under_way);
+  const OwnRun run(page_change_under_way);
   if (!run.Entered()) return;
   SetTaskbarProgressState(GetUnit("MainWindow"), 0);
   CreateShortcut(GetSpecialFolder(3) + kLinkFileName, ProgramPath(), std::nullopt, std::nullopt,

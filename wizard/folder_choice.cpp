@@ -47,8 +47,7 @@ void ShowDefaultOption(Colour enough_colour, Colour short_colour) {
 }
 
 void OnInfoNextButtonClick() {
-  static bool under_way = false;
-  const OwnRun run(under_way);
+  const OwnRun run(page_change_under_way);
   if (!run.Entered()) return;
   SlideToPage(2, "标签EX2", "标签EX3", 40, true);
   ProductPromptName = "Ossel测试";

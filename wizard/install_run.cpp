@@ -12,6 +12,7 @@
 #include "wizard/core/install_progress.h"
 #include "wizard/globals.h"
 #include "wizard/main_window.h"
+#include "wizard/own_run.h"
 #include "wizard/page_transitions.h"
 #include "wizard/payload_archive.h"
 #include "wizard/spinner.h"
@@ -52,7 +53,8 @@ void ShowCompletion() {
 
 // The run stopped short, or the payload was not ours to extract: say so with the
 // cause, stop the spinner and let the user leave by the close button. The button to
-// go on stays hidden, so no shortcut and no association point at a missing program.
+// go on is hidden, whatever showed it before, so no shortcut and no association
+// point at a missing program.
 void ShowFailure(const Text& cause) {
   run_state = RunState::Failed;
   if (shown_percentage < 0) ShowPercentage(0);
@@ -62,6 +64,7 @@ void ShowFailure(const Text& cause) {
   // The heading says that it failed; the status line has its whole width for why.
   Write(Control("标签EX21"), LabelText, shown_cause);
   StopSpinner();
+  Write(Control("按钮EX5"), ButtonVisible, false);
   SetTaskbarProgressState(GetUnit("MainWindow"), 0);
   Write(Control("关闭"), ButtonDisabled, false);
 }
@@ -69,9 +72,11 @@ void ShowFailure(const Text& cause) {
 void DisableCloseButton() { Write(Control("关闭"), ButtonDisabled, true); }
 
 void OnInstallButtonClick() {
-  // A second click during the slide or the extraction does nothing: one run writes
-  // the folder, and its end alone decides what the page shows.
-  if (run_state == RunState::UnderWay) return;
+  // A click during another slide or the loading animation, during this run or after
+  // it does nothing: one run writes the folder, and its end alone decides what the
+  // page shows.
+  const OwnRun page_change(page_change_under_way);
+  if (!page_change.Entered() || loading_animation_under_way || run_state != RunState::NotStarted) return;
   run_state = RunState::UnderWay;
   shown_percentage = -1;
   SlideToPage(3, "标签EX3", "标签EX4", 13, false, &DisableCloseButton);
@@ -117,6 +122,7 @@ void ResetInstallRun() {
 }
 
 bool InstallRunStarted() { return run_state != RunState::NotStarted; }
+bool InstallRunUnderWay() { return run_state == RunState::UnderWay; }
 bool InstallRunFailed() { return run_state == RunState::Failed; }
 
 int OnExtractionProgress(HWND, UINT, UINT, const void* record) {

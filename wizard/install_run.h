@@ -15,6 +15,9 @@ BOOL CALLBACK ExtractionCallbackEntry(HWND window, UINT message, UINT state,
 void ResetInstallRun();
 // The run has begun (it may have ended): the install folder is fixed from then on.
 bool InstallRunStarted();
+// From the click that starts the run until its end shows: nothing may close the
+// window, not even while the slide to page 3 has not yet reached it.
+bool InstallRunUnderWay();
 // The run has ended without installing everything; page 3 then lets the user leave.
 bool InstallRunFailed();
 

@@ -5,6 +5,17 @@
 
 namespace wizard {
 
+// A change of page is under way: a slide started by any button, with what its handler
+// does around it (for the install button, the whole run). The buttons that change the
+// page share it, so that no slide or run starts inside another one, where its midpoint
+// would set a page and mark a step that the outer slide then overrides in part.
+inline bool page_change_under_way = false;
+
+// The loading animation is sliding the sidebar and page 1 into place. Page 1's button
+// may start the slide to page 2 inside it (the moves add up), but no install run may
+// begin there: the sidebar would stay half slid in for as long as the run lasts.
+inline bool loading_animation_under_way = false;
+
 // Marks the handler's run as under way for the guard's lifetime, when no run of it
 // was under way already:
 //   static bool under_way = false;

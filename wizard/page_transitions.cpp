@@ -34,8 +34,7 @@ void MovePageArea(int amount) {
 }
 
 void OnBackButtonClick() {
-  static bool under_way = false;
-  const OwnRun run(under_way);
+  const OwnRun run(page_change_under_way);
   if (!run.Entered()) return;
   if (ReadInt(Control("选择夹EX1"), TabCurrentPage) != 2) return;
   SlideToPage(1, "标签EX3", "标签EX2", 13, false);

@@ -18,6 +18,13 @@ EXTRACTION_BOUND = 240
 
 ASSOCIATION_KEYS = ('[Software\\\\Classes\\\\.korvenith]', '[Software\\\\Classes\\\\korvenith]')
 
+# Window client coordinates of what the scripts click and look at.
+BUTTONS = {"next1": (221 + 34 + 64, 27 + 622 + 20), "install": (221 + 34 + 64, 27 + 622 + 20),
+           "back": (8 + 16, 1 + 12), "custom_option": (221 + 35 + 200, 27 + 232 + 36),
+           "done": (221 + 248 + 64, 27 + 558 + 20), "run_program": (221 + 403 + 10, 27 + 478 + 15),
+           "finish": (221 + 268 + 44, 27 + 550 + 20), "close": (815 + 16, 12)}
+DONE_BUTTON_RECT = (221 + 248, 27 + 558, 221 + 248 + 128, 27 + 558 + 40)
+
 
 class Run:
     """The failures of one script and the screenshots it keeps."""
@@ -45,7 +52,7 @@ class Installer:
     """The installer's process and its main window; `buttons` maps names to window
     client coordinates."""
 
-    def __init__(self, run, process, buttons):
+    def __init__(self, run, process, buttons=BUTTONS):
         self.run = run
         self.process = process
         self.buttons = buttons
@@ -61,12 +68,15 @@ class Installer:
             self.origin = (found[1]["X"], found[1]["Y"])
         return found and self.origin
 
+    def at(self, name):
+        """The screen coordinates of the button `name`, as xdotool's arguments."""
+        x, y = self.buttons[name]
+        return str(self.origin[0] + x), str(self.origin[1] + y)
+
     def click(self, name):
         if not self.run.wait_for("the installer's window before the click on " + name, self.window):
             return False
-        x, y = self.buttons[name]
-        subprocess.run(["xdotool", "mousemove", "--sync", str(self.origin[0] + x), str(self.origin[1] + y),
-                        "click", "1"], check=True)
+        subprocess.run(["xdotool", "mousemove", "--sync", *self.at(name), "click", "1"], check=True)
         return True
 
     def settled(self, page, name):
@@ -79,6 +89,10 @@ class Installer:
 
     def region(self, rect):
         return crop(grab(), self.origin, rect)
+
+    def done_button_shown(self):
+        """Page 3's button to go on shows: the run has ended well."""
+        return self.window() and dark_pixels(self.region(DONE_BUTTON_RECT)) > 30
 
 
 def spinner_stopped(installer, still_for=1.5):
@@ -113,10 +127,9 @@ def association_blocks(prefix):
     return blocks
 
 
-def leave_after_failed_install(installer, done_button_rect):
+def leave_after_failed_install(installer):
     """Page 3 after a run that failed: the spinner stops on page 3 without the button
-    to go on (`done_button_rect`, window client coordinates), and the close button
-    ends the installer with 0."""
+    to go on, and the close button ends the installer with 0."""
     run = installer.run
     if not run.wait_for("the failed run to stop its spinner", spinner_stopped(installer), EXTRACTION_BOUND):
         return
@@ -124,7 +137,7 @@ def leave_after_failed_install(installer, done_button_rect):
     run.save(shot, "page3-failed")
     if not page_in_place(shot, installer.origin, 3):
         run.fail("the run did not end on page 3")
-    if dark_pixels(crop(shot, installer.origin, done_button_rect)) > 30:
+    if dark_pixels(crop(shot, installer.origin, DONE_BUTTON_RECT)) > 30:
         run.fail("the button to go on shows after a failed run")
     installer.click("close")
     try:

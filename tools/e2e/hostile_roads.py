@@ -37,10 +37,6 @@ other_archive = options[options.index("--other-archive") + 1]
 env = dict(os.environ, INSTALLER_WINEPREFIX=prefix, WINEPREFIX=prefix)
 run = Run(shots)
 
-# Window client coordinates (as install.py).
-BUTTONS = {"next1": (221 + 34 + 64, 27 + 622 + 20), "install": (221 + 34 + 64, 27 + 622 + 20),
-           "close": (815 + 16, 12)}
-DONE_BUTTON_RECT = (221 + 248, 27 + 558, 221 + 248 + 128, 27 + 558 + 40)
 
 DRIVE_C = os.path.join(prefix, "drive_c")
 TEMP_LINK = os.path.join(DRIVE_C, "e2e-temp")
@@ -95,11 +91,11 @@ def install_and_fail():
         prepare_temp_link()
     first = None
     if road == "second-installer":
-        first = Installer(run, start_installer(), BUTTONS)
+        first = Installer(run, start_installer())
         if not run.wait_for("the first installer's window", first.window) or not first.settled(1, "first-page1"):
             return
     process = start_installer()
-    installer = Installer(run, process, BUTTONS)
+    installer = Installer(run, process)
     try:
         if not run.wait_for("the installer's window", installer.window) or not installer.settled(1, "page1"):
             return
@@ -112,7 +108,7 @@ def install_and_fail():
             return
         installer.click("install")
         if installer.settled(3, "page3"):
-            leave_after_failed_install(installer, DONE_BUTTON_RECT)
+            leave_after_failed_install(installer)
         if first and not (first.window() and user_temp()):
             run.fail("the first installer lost its window or its payload")
     finally:

@@ -21,8 +21,8 @@ import sys
 
 from PIL import ImageChops
 
-from e2e_run import (ASSOCIATION_KEYS, EXTRACTION_BOUND, STEP_BOUND, Installer, Run, association_blocks,
-                     leave_after_failed_install)
+from e2e_run import (ASSOCIATION_KEYS, EXTRACTION_BOUND, STEP_BOUND, Installer, Run,
+                     association_blocks, leave_after_failed_install)
 from installer_screen import dark_pixels, grab, xdotool
 
 setup, wine_run, prefix, shots = sys.argv[1:5]
@@ -32,12 +32,6 @@ env = dict(os.environ, INSTALLER_WINEPREFIX=prefix, WINEPREFIX=prefix)
 run = Run(shots)
 failures, fail, save, wait_for = run.failures, run.fail, run.save, run.wait_for
 
-# Window client coordinates of what the driver clicks and looks at.
-BUTTONS = {"next1": (221 + 34 + 64, 27 + 622 + 20), "install": (221 + 34 + 64, 27 + 622 + 20),
-           "custom_option": (221 + 35 + 200, 27 + 232 + 36),
-           "done": (221 + 248 + 64, 27 + 558 + 20), "run_program": (221 + 403 + 10, 27 + 478 + 15),
-           "finish": (221 + 268 + 44, 27 + 550 + 20), "close": (815 + 16, 12)}
-DONE_BUTTON_RECT = (221 + 248, 27 + 558, 221 + 248 + 128, 27 + 558 + 40)
 CUSTOM_ROW = (221 + 35, 27 + 232, 221 + 640, 27 + 232 + 110)  # the check box left out
 RUN_PROGRAM_BOX = (221 + 403, 27 + 478, 221 + 403 + 20, 27 + 478 + 30)
 FOLDER_BROWSER = "选择文件夹"
@@ -98,7 +92,7 @@ def main():
             planted.write(b"in the way")
     process = subprocess.Popen([wine_run, "C:\\e2e\\setup.exe"], env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    installer = Installer(run, process, BUTTONS)
+    installer = Installer(run, process)
     try:
         if not wait_for("the installer's window", installer.window):
             return
@@ -112,11 +106,11 @@ def main():
         installer.click("install")
         installer.settled(3, "page3")
         if planted_file:
-            leave_after_failed_install(installer, DONE_BUTTON_RECT)
+            leave_after_failed_install(installer)
             return  # Wine ends below; the failure road is checked then
 
         if wait_for("the end of the extraction (the button to go on)",
-                    lambda: installer.window() and dark_pixels(installer.region(DONE_BUTTON_RECT)) > 30,
+                    installer.done_button_shown,
                     EXTRACTION_BOUND):
             save(grab(), "page3-done")
         installer.click("done")

@@ -11,10 +11,9 @@
 set(I686_ISOLATED_PROGRAMS wine_archive_module_tests wine_wizard_tests)
 
 # Label i686-ci: what CI runs where the kernel starts no 32-bit program, and so under
-# qemu-user. Each of these passed there 5 runs in 5, three runs at a time on a busy
+# qemu-user. Each of these passed there in all of 13 runs, up to five at a time on a busy
 # machine (together with i686_wine_archiver_write_failure, labelled where it is made):
 set(I686_CI_PROGRAMS
-  wine_archive_module_tests
   wine_effects_tests
   wine_imaging_tests
   wine_kit_tests
@@ -36,6 +35,10 @@ set(I686_CI_PROGRAMS
 #                         `threads` road (a worker that writes, notifies a window and
 #                         ends, 100 times) passed 5 runs in 5: the cause is not shown.
 #                         Its failed-write case runs under qemu-user in its own entry.
+# wine_archive_module_tests  each case in a process of its own: passed 10 rounds, then
+#                         StartWritesTheLibraryWhenMissing read back other bytes than
+#                         it wrote, with "wine client error: read: bad file
+#                         descriptor" (Wine's call to its server failing), 1 run in 11.
 # wine_runtime_tests      its exit roads start probe programs (child): "probe did not
 #                         start: 1359", then "stack smashing detected" in Wine's
 #                         client and signal 11, and no case after it runs.

@@ -11,8 +11,8 @@
 set(I686_ISOLATED_PROGRAMS wine_archive_module_tests wine_wizard_tests)
 
 # Label i686-ci: what CI runs where the kernel starts no 32-bit program, and so under
-# qemu-user. Each of these passed there in all of 13 runs, up to five at a time on a busy
-# machine (together with i686_wine_archiver_write_failure, labelled where it is made):
+# qemu-user. Each of these passed there in all of 13 runs, up to five at a time on a
+# busy machine (with i686_wine_archiver_write_failure, labelled where it is made):
 set(I686_CI_PROGRAMS
   wine_effects_tests
   wine_imaging_tests

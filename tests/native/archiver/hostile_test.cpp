@@ -253,8 +253,9 @@ TEST(HostileArchive, PackedHeaderBeyondTheLimitIsNotAllocated) {
 
 // Claims that would take gigabytes are refused by the default limits before the
 // reader allocates for them: it holds at most the decoded header (with the slack of
-// its growth) and what the memory limit for the header's description allows.
-TEST(HostileArchive, ClaimsBeyondTheLimitsCostNeitherMemoryNorTime) {
+// its growth) and what the memory limit for the header's description allows. Their
+// time is printed only: bench/archiver measures it, and a hang meets CTest's bound.
+TEST(HostileArchive, ClaimsBeyondTheLimitsCostNoMemory) {
   const sevenzip::Limits limits;
   for (const HostileArchive& c : HostileArchives()) {
     SCOPED_TRACE(c.what);
@@ -278,7 +279,6 @@ TEST(HostileArchive, ClaimsBeyondTheLimitsCostNeitherMemoryNorTime) {
     if (peak) {
       EXPECT_LE(*peak, 3 * c.header_bytes + limits.max_header_memory + (32u << 20));
     }
-    EXPECT_LT(seconds, 30.0) << "a hang, not a refusal";  // refusals take milliseconds
   }
 }
 

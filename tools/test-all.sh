@@ -30,7 +30,7 @@ ctest --test-dir build/i686 --output-on-failure -LE i686-emulated
 # cannot).
 run_i686_tests() {
   trap 'echo "test-all: i686 tests failed (exit $?): $BASH_COMMAND" >&2' ERR
-  trap 'release_desktop; stop_wine; stop_virtual_display' EXIT
+  trap 'status=$?; set +e; trap - ERR; release_desktop; stop_wine; stop_virtual_display; exit $status' EXIT
   tools/wine-prefix-i686.sh build/wineprefix-i686
   start_virtual_display
   start_wine "$top/build/wineprefix-i686"
@@ -49,7 +49,8 @@ i686_tests=$!
 
 echo "== Wine tests (x86_64)"
 start_virtual_display
-trap 'release_desktop; stop_wine; stop_virtual_display; kill "$i686_tests" 2>/dev/null' EXIT
+# The clean-up cannot fail the run, nor hide its failure: it keeps the exit status.
+trap 'status=$?; set +e; trap - ERR; kill "$i686_tests" 2>/dev/null; stop_wine; stop_virtual_display; exit $status' EXIT
 start_wine "$top/build/wineprefix"
 x86_64_status=0
 ctest --test-dir build/x86_64 --output-on-failure -j2 || x86_64_status=$?

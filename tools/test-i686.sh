@@ -17,7 +17,7 @@ tools/wine-prefix-i686.sh build/wineprefix-i686
 cmake --build build/i686
 
 start_virtual_display
-trap 'release_desktop; stop_wine; stop_virtual_display' EXIT
+trap 'status=$?; set +e; trap - ERR; release_desktop; stop_wine; stop_virtual_display; exit $status' EXIT
 start_wine "$top/build/wineprefix-i686"
 keep_desktop
 if tools/wine32.sh --emulated; then

@@ -7,6 +7,10 @@
 #include "platform/runtime/commands.h"
 #include "platform/runtime/runtime.h"
 
+static_assert(wizard::kArchiverReturnedAborted == archiver::SevenZipAborted &&
+                  archiver::SevenZipSucceeded == 0,
+              "the install run reads SevenZip()'s results by these codes");
+
 namespace {
 
 constexpr char kLibraryResource[] = "ARCHIVER_DLL";

@@ -150,10 +150,6 @@ Function NtdllFunction(const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
 }
 
-// Opens or creates `name` (one name, no separators) inside the folder that `folder`
-// holds, as itself: the lookup starts at that folder object, so no name above it is
-// read, and a link found at `name` is opened, never followed. On failure the
-// system's error code is set and INVALID_HANDLE_VALUE returned.
 // `name` inside the folder `folder` holds, for the native calls.
 class NameInFolder {
  public:
@@ -172,6 +168,10 @@ class NameInFolder {
   OBJECT_ATTRIBUTES attributes_{};
 };
 
+// Opens or creates `name` (one name, no separators) inside the folder that `folder`
+// holds, as itself: the lookup starts at that folder object, so no name above it is
+// read, and a link found at `name` is opened, never followed. On failure the
+// system's error code is set and INVALID_HANDLE_VALUE returned.
 HANDLE OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share, ULONG disposition,
                     ULONG options) {
   static const auto create = NtdllFunction<NtCreateFileFunction>("NtCreateFile");
@@ -389,9 +389,7 @@ bool SameFile(HANDLE first, HANDLE second) {
 }
 
 bool DeleteOpenFile(HANDLE file, const std::wstring& path) {
-  FILE_DISPOSITION_INFO disposition{};
-  disposition.DeleteFile = TRUE;
-  const bool marked = SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+  const bool marked = removal::MarkForDeletion(file);
   CloseHandle(file);
   return marked || DeleteFileW(LongPath(path).c_str()) != 0;
 }

@@ -61,8 +61,7 @@ int ClassifyArchiverLog(const Text& log) {
 }
 
 int CombineArchiverResult(int log_class, int returned) {
-  constexpr int kReturnedAborted = 3;  // the library's own code for a cancelled run
-  if (log_class == ArchiveAborted || returned == kReturnedAborted) return ArchiveAborted;
+  if (log_class == ArchiveAborted || returned == kArchiverReturnedAborted) return ArchiveAborted;
   if (log_class != ArchiveSucceeded || returned != 0) return ArchiveFailed;
   return ArchiveSucceeded;
 }

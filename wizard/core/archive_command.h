@@ -51,6 +51,10 @@ Text LowerArchiverLog(const char* buffer, std::size_t size);
 // 2 for "operation aborted", else 1 for "error:", else 0; `log` already lowered.
 int ClassifyArchiverLog(const Text& log);
 
+// SevenZip()'s return value for a cancelled run (the library's own code; checked
+// against the library's header where both are seen).
+constexpr int kArchiverReturnedAborted = 3;
+
 // The run's result from the log's class (ClassifyArchiverLog) and SevenZip()'s own
 // return value: success only when both say so, an abort when either says so.
 int CombineArchiverResult(int log_class, int returned);

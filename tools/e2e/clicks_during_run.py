@@ -24,7 +24,7 @@ import signal
 import subprocess
 import sys
 
-from e2e_run import EXTRACTION_BOUND, STEP_BOUND, Installer, Run
+from e2e_run import EXTRACTION_BOUND, STEP_BOUND, Installer, Run, end_wine, place_installer, start_installer
 from installer_screen import STEP_LABELS, crop, orange_pixels, poll, xdotool
 
 setup, wine_run, prefix, shots, road = sys.argv[1:6]
@@ -111,11 +111,8 @@ def main():
     if road not in ROADS:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
-    run_dir = os.path.join(prefix, "drive_c", "e2e")
-    os.makedirs(run_dir, exist_ok=True)
-    subprocess.run(["cp", setup, os.path.join(run_dir, "setup.exe")], check=True)
-    process = subprocess.Popen([wine_run, "C:\\e2e\\setup.exe"], env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    place_installer(setup, prefix)
+    process = start_installer(wine_run, env)
     installer = Installer(run, process)
     try:
         if not (wait_for("the installer's window", installer.window) and installer.settled(1, "page1")):
@@ -133,10 +130,7 @@ def main():
         except subprocess.TimeoutExpired:
             fail("the finish button did not end the installer")
     finally:
-        if process.poll() is None:
-            process.kill()
-        subprocess.run(["/usr/lib/wine/wineserver64", "-k"], env=env)
-        subprocess.run(["/usr/lib/wine/wineserver64", "-w"], env=env)
+        end_wine(env, process)
     if not os.path.isfile(PROGRAM):
         fail("the installed program is missing: " + PROGRAM)
     if not glob.glob(os.path.join(prefix, "drive_c", "users", "*", "Desktop", "Tormesk★Plumetta工具箱.lnk")):

@@ -3,6 +3,7 @@
 waits for, the installer's process and main window driven by real clicks, the
 spinner's stop, and the association's keys in a prefix's registry file."""
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -46,6 +47,31 @@ class Run:
         if not result:
             self.fail("timed out waiting for " + what)
         return result
+
+
+def place_installer(setup, prefix):
+    """Copies the installer into a folder of its own inside the prefix, so that the
+    7z.dll it writes beside itself is checked there; returns that folder."""
+    run_dir = os.path.join(prefix, "drive_c", "e2e")
+    os.makedirs(run_dir, exist_ok=True)
+    shutil.copy(setup, os.path.join(run_dir, "setup.exe"))
+    return run_dir
+
+
+def start_installer(wine_run, env):
+    """The placed installer's process, started as a user starts it."""
+    return subprocess.Popen([wine_run, "C:\\e2e\\setup.exe"], env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def end_wine(env, *processes):
+    """Ends what is left of `processes` and the prefix's server, and waits for it:
+    the registry and files are written out then."""
+    for process in processes:
+        if process and process.poll() is None:
+            process.kill()
+    subprocess.run(["/usr/lib/wine/wineserver64", "-k"], env=env)
+    subprocess.run(["/usr/lib/wine/wineserver64", "-w"], env=env)
 
 
 class Installer:

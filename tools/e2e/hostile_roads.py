@@ -28,7 +28,8 @@ import shutil
 import subprocess
 import sys
 
-from e2e_run import ASSOCIATION_KEYS, Installer, Run, association_blocks, leave_after_failed_install
+from e2e_run import (ASSOCIATION_KEYS, Installer, Run, association_blocks, end_wine, leave_after_failed_install,
+                     place_installer, start_installer)
 
 setup, wine_run, prefix, shots = sys.argv[1:5]
 options = sys.argv[5:]
@@ -78,23 +79,16 @@ def user_temp():
     return next((folder for folder in folders if payload_written(folder)), None)
 
 
-def start_installer():
-    return subprocess.Popen([wine_run, "C:\\e2e\\setup.exe"], env=env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
 def install_and_fail():
-    run_dir = os.path.join(DRIVE_C, "e2e")
-    os.makedirs(run_dir, exist_ok=True)
-    shutil.copy(setup, os.path.join(run_dir, "setup.exe"))
+    place_installer(setup, prefix)
     if road == "temp-link":
         prepare_temp_link()
     first = None
     if road == "second-installer":
-        first = Installer(run, start_installer())
+        first = Installer(run, start_installer(wine_run, env))
         if not run.wait_for("the first installer's window", first.window) or not first.settled(1, "first-page1"):
             return
-    process = start_installer()
+    process = start_installer(wine_run, env)
     installer = Installer(run, process)
     try:
         if not run.wait_for("the installer's window", installer.window) or not installer.settled(1, "page1"):
@@ -112,11 +106,7 @@ def install_and_fail():
         if first and not (first.window() and user_temp()):
             run.fail("the first installer lost its window or its payload")
     finally:
-        for started in (process, first and first.process):
-            if started and started.poll() is None:
-                started.kill()
-        subprocess.run(["/usr/lib/wine/wineserver64", "-k"], env=env)
-        subprocess.run(["/usr/lib/wine/wineserver64", "-w"], env=env)
+        end_wine(env, process, first and first.process)
 
 
 def check_temp_link():

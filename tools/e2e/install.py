@@ -15,15 +15,14 @@ page counts as settled when its button shows in place and the window has stayed
 still for a while (installer_screen.py)."""
 import glob
 import os
-import shutil
 import subprocess
 import sys
 
 from PIL import ImageChops
 
-from e2e_run import (ASSOCIATION_KEYS, EXTRACTION_BOUND, STEP_BOUND, Installer, Run,
-                     association_blocks, leave_after_failed_install)
-from installer_screen import dark_pixels, grab, xdotool
+from e2e_run import (ASSOCIATION_KEYS, EXTRACTION_BOUND, STEP_BOUND, Installer, Run, association_blocks,
+                     end_wine, leave_after_failed_install, place_installer, start_installer)
+from installer_screen import grab, xdotool
 
 setup, wine_run, prefix, shots = sys.argv[1:5]
 custom_folder = "--custom-folder" in sys.argv[5:]
@@ -81,17 +80,12 @@ def check_failure_road(association_before):
 
 
 def main():
-    # The installer runs from a folder of its own inside the prefix, so that the
-    # 7z.dll it writes beside itself is checked there.
-    run_dir = os.path.join(prefix, "drive_c", "e2e")
-    os.makedirs(run_dir, exist_ok=True)
-    shutil.copy(setup, os.path.join(run_dir, "setup.exe"))
+    run_dir = place_installer(setup, prefix)
     if planted_file:
         os.makedirs(os.path.dirname(planted_install_folder()), exist_ok=True)
         with open(planted_install_folder(), "wb") as planted:
             planted.write(b"in the way")
-    process = subprocess.Popen([wine_run, "C:\\e2e\\setup.exe"], env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    process = start_installer(wine_run, env)
     installer = Installer(run, process)
     try:
         if not wait_for("the installer's window", installer.window):
@@ -132,10 +126,7 @@ def main():
                     lambda: xdotool("search", "--onlyvisible", "--name", "Tormesk-Plumetta")):
             save(grab(), "installed-program")
     finally:
-        if process.poll() is None:
-            process.kill()
-        subprocess.run(["/usr/lib/wine/wineserver64", "-k"], env=env)
-        subprocess.run(["/usr/lib/wine/wineserver64", "-w"], env=env)
+        end_wine(env, process)
     check_results(run_dir)
 
 

@@ -14,16 +14,19 @@ build=build/x86_64
 command -v stress-ng >/dev/null || tools/setup.sh
 tools/wine-prefix.sh "$top/build/wineprefix"
 . tools/display.sh
+. tools/wine-desktop64.sh
 
 load=""
 cleanup() {
   if [ -n "$load" ]; then kill "$load" 2>/dev/null || true; wait "$load" 2>/dev/null || true; fi
+  release_desktop || true
   stop_wine
   stop_virtual_display
 }
 trap cleanup EXIT
 start_virtual_display
 start_wine "$top/build/wineprefix"
+keep_desktop  # as tools/test-all.sh does
 stress-ng --cpu "$(nproc)" --quiet &
 load=$!
 

@@ -50,10 +50,17 @@ i686_tests=$!
 echo "== Wine tests (x86_64)"
 start_virtual_display
 # The clean-up cannot fail the run, nor hide its failure: it keeps the exit status.
-trap 'status=$?; set +e; trap - ERR; kill "$i686_tests" 2>/dev/null; stop_wine; stop_virtual_display; exit $status' EXIT
+trap 'status=$?; set +e; trap - ERR; kill "$i686_tests" 2>/dev/null; release_desktop; stop_wine; stop_virtual_display
+      exit $status' EXIT
 start_wine "$top/build/wineprefix"
+# The desktop stays up for the whole run: one that ended in a pause between tests is
+# started again by the next test that makes a window, which then hands it its output
+# (a passed case held CTest for four minutes so) and a case starting meanwhile can
+# fail before its first line.
+keep_desktop
 x86_64_status=0
 ctest --test-dir build/x86_64 --output-on-failure -j2 || x86_64_status=$?
+release_desktop
 stop_wine
 
 i686_status=0

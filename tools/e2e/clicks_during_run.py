@@ -63,7 +63,7 @@ def close_right_after_install(installer, close_input):
         return False
     # The window must be there through the whole run, not only at its end.
     poll(lambda: installer.done_button_shown() or not installer.window(), EXTRACTION_BOUND, interval=0.1)
-    if not installer.window():
+    if not installer.done_button_shown() and not poll(installer.window, 2):
         fail("the window went away during the install run")
         return False
     if not wait_for("the end of the extraction (the button to go on)", installer.done_button_shown, EXTRACTION_BOUND):

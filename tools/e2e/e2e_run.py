@@ -106,7 +106,15 @@ class Installer:
         return True
 
     def settled(self, page, name):
-        shot = self.window() and wait_settled(self.origin, page, STEP_BOUND)
+        """The screenshot once `page` has settled. The window is waited for, not
+        looked up once: just after Wine first maps it, the window can drop out of the
+        visible ones for a few hundredths of a second."""
+        deadline = time.monotonic() + STEP_BOUND
+        poll(lambda: self.window() or self.process.poll() is not None, STEP_BOUND)
+        if self.process.poll() is not None:
+            self.run.fail(f"the installer ended (exit code {self.process.returncode}) before page {page} settled")
+            return None
+        shot = self.origin and wait_settled(self.origin, page, max(1.0, deadline - time.monotonic()))
         if shot:
             self.run.save(shot, name)
         else:

@@ -30,6 +30,7 @@ import sys
 
 from e2e_run import (ASSOCIATION_KEYS, Installer, Run, association_blocks, end_wine, leave_after_failed_install,
                      place_installer, start_installer)
+from installer_screen import poll
 
 setup, wine_run, prefix, shots = sys.argv[1:5]
 options = sys.argv[5:]
@@ -103,7 +104,7 @@ def install_and_fail():
         installer.click("install")
         if installer.settled(3, "page3"):
             leave_after_failed_install(installer)
-        if first and not (first.window() and user_temp()):
+        if first and not (poll(first.window, 2) and user_temp()):
             run.fail("the first installer lost its window or its payload")
     finally:
         end_wine(env, process, first and first.process)

@@ -42,7 +42,9 @@ HANDLE OpenIfSame(const Text& path, const Bytes& image, bool& same) {
 
 // A 7z.dll found beside the installer is used only when its bytes are our image:
 // an elevated installer would otherwise run whatever a downloads folder holds under
-// that name. Anything else is replaced; true when the file is (now) ours, and then
+// that name. Anything else is replaced, the name freed and the file written new, so
+// that a link planted there never leads the write into another file (the run time's
+// write does both); true when the file is (now) ours, and then
 // `guard` keeps it from being changed until the caller closes it.
 bool EnsureOwnLibrary(HANDLE& guard) {
   guard = INVALID_HANDLE_VALUE;

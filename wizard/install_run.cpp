@@ -32,6 +32,7 @@ int shown_percentage = -1;
 constexpr const char* kPayloadUnusable = "临时文件夹中的安装包无法写入或已被改动";
 constexpr const char* kPayloadUsedByInstaller = "另一个安装程序正在使用临时文件夹中的安装包，请关闭它后重新运行";
 constexpr const char* kPayloadUsedByProgram = "临时文件夹中的安装包正被其他程序占用";
+constexpr const char* kNoTemporaryFolder = "无法使用临时文件夹，安装包未能写入";
 constexpr const char* kLibraryUnusable = "解压组件 7z.dll 无法使用";
 constexpr const char* kNoCause = "文件未能全部解压";
 
@@ -101,6 +102,7 @@ void OnInstallButtonClick() {
   } else {
     cause = payload == PayloadState::UsedByAnotherInstaller ? kPayloadUsedByInstaller
             : payload == PayloadState::UsedByAnotherProgram ? kPayloadUsedByProgram
+            : payload == PayloadState::NoTemporaryFolder    ? kNoTemporaryFolder
                                                             : kPayloadUnusable;
   }
   RemovePayloadArchive();

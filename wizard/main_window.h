@@ -10,7 +10,8 @@ namespace wizard {
 inline constexpr const char* kDefaultInstallPath = "C:\\Program Files\\Ossel\\korvenith";
 
 // The payload archive's path: the temporary folder's text (which ends in a backslash)
-// followed by "\korvenith.zip". Windows reads the doubled backslash as one.
+// followed by "\korvenith.zip". Windows reads the doubled backslash as one. Empty
+// when there is no temporary folder to be had.
 Text PayloadArchivePath();
 
 // A control of MainWindow by its form name.

@@ -40,20 +40,6 @@ EmbeddedBytes EmbeddedPayload() {
   return {static_cast<const std::uint8_t*>(data), SizeofResource(module, found)};
 }
 
-std::wstring Wide(const Text& text) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(length, L'\0');
-  if (length > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-  return wide;
-}
-
-// What stands at `path` itself: a link is opened as the link, never followed.
-HANDLE OpenEntryItself(const Text& path) {
-  return CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-}
-
 bool Matches(HANDLE file, const EmbeddedBytes& expected) {
   LARGE_INTEGER size{}, start{};
   if (!GetFileSizeEx(file, &size) || static_cast<std::uint64_t>(size.QuadPart) != expected.size) return false;
@@ -87,17 +73,17 @@ PayloadState HolderOf(const Text& path) {
 // with it (a hard link's other names) is changed. Sets `write_failure` when the name
 // cannot be freed.
 bool ClearName(const Text& path) {
-  const HANDLE entry = OpenEntryItself(path);
-  if (entry == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND) return true;
-    write_failure = code == ERROR_SHARING_VIOLATION ? HolderOf(path) : PayloadState::Unusable;
-    return false;
-  }
-  const bool removed = removal::RemoveEntry(entry, Wide(path));
-  CloseHandle(entry);
-  if (!removed) write_failure = PayloadState::Unusable;
-  return removed;
+  if (removal::ClearName(path)) return true;
+  write_failure = GetLastError() == ERROR_SHARING_VIOLATION ? HolderOf(path) : PayloadState::Unusable;
+  return false;
+}
+
+// Hidden and nothing else: a new file also carries the archive attribute, which would
+// offer it to backups.
+bool HideAlone(HANDLE file) {
+  FILE_BASIC_INFO basic{};  // times of 0 are left as they are
+  basic.FileAttributes = FILE_ATTRIBUTE_HIDDEN;
+  return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != FALSE;
 }
 
 bool WriteAll(HANDLE file, const EmbeddedBytes& bytes) {
@@ -115,7 +101,7 @@ bool WriteAll(HANDLE file, const EmbeddedBytes& bytes) {
 // it go; what stands at the name meanwhile is never touched.
 void ReleaseAndDelete() {
   if (held_payload == INVALID_HANDLE_VALUE) return;
-  removal::RemoveEntry(held_payload, Wide(PayloadArchivePath()));
+  removal::RemoveEntry(held_payload, removal::WidePath(PayloadArchivePath()));
   CloseHandle(held_payload);
   held_payload = INVALID_HANDLE_VALUE;
 }
@@ -132,6 +118,10 @@ bool WritePayloadArchive() {
   const EmbeddedBytes payload = EmbeddedPayload();
   const Text path = PayloadArchivePath();
   write_failure = PayloadState::Unusable;
+  if (path.empty()) {
+    write_failure = PayloadState::NoTemporaryFolder;
+    return false;
+  }
   if (!payload.data || !ClearName(path)) return false;
   // Created only where nothing stands (a link planted since the name was cleared makes
   // this fail rather than be followed), hidden from the first moment, and shared for
@@ -150,6 +140,7 @@ bool WritePayloadArchive() {
     ReleaseAndDelete();
     return false;
   }
+  HideAlone(file);  // as the file was created hidden, a failure here harms nothing
   return true;
 }
 

@@ -16,14 +16,16 @@ enum class PayloadState {
   Intact,                  // held since it was written, and exactly the embedded archive
   UsedByAnotherInstaller,  // another copy of this installer holds the file at the name
   UsedByAnotherProgram,    // something else holds the file at the name open
+  NoTemporaryFolder,       // the system gives no temporary folder, or one too long to use
   Unusable,                // not written, or no longer the embedded archive
 };
 
 // Removes whatever stands at the payload path (a file, or a link itself, never what a
 // link points to, and without changing any other name of the same file), creates the
-// file anew, hidden, writes the embedded archive and keeps the file open, readable by
-// others but not writable or deletable. False when any of it failed; the install run
-// then reports it rather than extract.
+// file anew, writes the embedded archive, makes it hidden alone and keeps the file
+// open, readable by others but not writable or deletable. Without a temporary folder
+// nothing is written anywhere. False when any of it failed; the install run then
+// reports it rather than extract.
 bool WritePayloadArchive();
 
 // Whether the file held since start holds exactly the embedded archive, read back

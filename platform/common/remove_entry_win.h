@@ -80,4 +80,42 @@ inline bool RemoveEntry(HANDLE entry, const std::wstring& path) {
   return MarkForDeletion(entry);
 }
 
+// The ANSI path (code page of the process) as the wide text that a rename by handle takes.
+inline std::wstring WidePath(const std::string& path) {
+  const int length = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+  std::wstring wide(length > 0 ? length : 0, L'\0');
+  if (length > 0) MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &wide[0], length);
+  return wide;
+}
+
+// Frees the name `path` for a file to be created new there: whatever stands at it goes
+// as itself (a link, never what it leads to; a hard link's other names keep their file
+// untouched). A real folder is nobody's to clear and stays. True when nothing stands
+// at the name any more; false otherwise, GetLastError() saying why
+// (ERROR_SHARING_VIOLATION: someone holds the file open against deletion;
+// ERROR_ALREADY_EXISTS: a folder stands there).
+inline bool ClearName(const std::string& path) {
+  const HANDLE entry = CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (entry == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  bool removed = false;
+  if (!GetFileInformationByHandle(entry, &information)) {
+    // keeps the call's own error
+  } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+             !(information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+  } else {
+    removed = RemoveEntry(entry, WidePath(path));
+  }
+  const DWORD code = GetLastError();
+  CloseHandle(entry);
+  SetLastError(code);
+  return removed;
+}
+
 }  // namespace removal

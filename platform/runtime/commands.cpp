@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "platform/common/remove_entry_win.h"
 #include "platform/runtime/internal.h"
 
 namespace runtime {
@@ -60,11 +61,27 @@ Bytes LoadResourceBytes(const char* name) {
   return Bytes(data, data + size);
 }
 
-namespace {
+bool WriteBytesToFile(const Text& path, const Bytes& bytes) {
+  if (path.empty()) return false;
+  // Opening an existing hidden, system or read-only file for overwriting with normal
+  // attributes fails on Windows; the check makes that so on every file system.
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+    return false;
+  }
+  // The program may run elevated, and the folders it writes outside its install folder
+  // are a user's: a file opened there for writing may be another name (a hard link) or
+  // a link to any file of the system. So what stands at the name goes, as itself, and
+  // the file is created anew.
+  return removal::ClearName(path) && WriteBytesToNewFile(path, bytes);
+}
 
-// Writes the whole of the bytes into a file opened with the given creation disposition.
-bool WriteBytesCreatedAs(const Text& path, const Bytes& bytes, DWORD creation) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+bool WriteBytesToNewFile(const Text& path, const Bytes& bytes) {
+  if (path.empty()) return false;
+  // A link at the name counts as something there, never as the way to its target.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   size_t done = 0;
   bool ok = true;
@@ -77,28 +94,11 @@ bool WriteBytesCreatedAs(const Text& path, const Bytes& bytes, DWORD creation) {
     }
     done += written;
   }
-  if (!CloseHandle(file)) ok = false;
   // A file cut short by a full disk is worse than none: callers judge by the result.
-  if (!ok) DeleteFileA(path.c_str());
+  // It goes through its own handle, so nothing else that has taken the name meanwhile.
+  if (!ok) removal::MarkForDeletion(file);
+  if (!CloseHandle(file)) ok = false;
   return ok;
-}
-
-}  // namespace
-
-bool WriteBytesToFile(const Text& path, const Bytes& bytes) {
-  if (path.empty()) return false;
-  // Opening an existing hidden, system or read-only file for overwriting with normal
-  // attributes fails on Windows; the check makes that so on every file system.
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
-    return false;
-  }
-  return WriteBytesCreatedAs(path, bytes, CREATE_ALWAYS);
-}
-
-bool WriteBytesToNewFile(const Text& path, const Bytes& bytes) {
-  return !path.empty() && WriteBytesCreatedAs(path, bytes, CREATE_NEW);
 }
 
 bool RemoveFile(const Text& path) { return !path.empty() && DeleteFileA(path.c_str()) != FALSE; }
@@ -147,6 +147,9 @@ bool DeleteDirectoryTree(const Text& path) {
 Text MakeTemporaryFileName() {
   static std::atomic<unsigned> counter{0};
   Text folder = TemporaryFolder();
+  // Without its folder the name would be relative, and the file would land wherever
+  // the current folder is.
+  if (folder.empty()) return Text();
   unsigned number = GetTickCount() + counter.fetch_add(1);
   for (;;) {
     char name[16];

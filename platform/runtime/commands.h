@@ -19,12 +19,14 @@ Bytes LoadResourceBytes(const char* name);
 // BMP file bytes, 24 bits per pixel, of the window's whole rectangle as shown.
 Bytes CaptureWindowBitmap(HWND window);
 
-// Creates the file or empties it (exclusive, normal attributes) and writes. False for
-// an empty path, a write error, or a file that cannot be opened so: an existing
-// hidden, system or read-only file stays untouched.
+// Replaces what stands at the name (a file, or a link as itself, never what it leads
+// to) by a new file (exclusive, normal attributes) holding the bytes. False for an
+// empty path, a write error, or a name that cannot be freed: an existing hidden,
+// system or read-only file and a folder stay untouched.
 bool WriteBytesToFile(const Text& path, const Bytes& bytes);
 // The same into a file that this call creates: false, and nothing touched, when
-// something of that name exists already (GetLastError() then says ERROR_FILE_EXISTS).
+// something of that name exists already, a link included (GetLastError() then says
+// ERROR_FILE_EXISTS). A write that fails leaves no file.
 bool WriteBytesToNewFile(const Text& path, const Bytes& bytes);
 bool RemoveFile(const Text& path);
 // Something of that name exists (a file or a folder), as FindFirstFileA finds it.
@@ -33,7 +35,8 @@ bool SetFileAttributesText(const Text& path, DWORD attributes);
 // Deletes a folder with everything inside it.
 bool DeleteDirectoryTree(const Text& path);
 // A fresh name in the temporary folder: tick count plus a per-process counter, in
-// lower-case hexadecimal followed by ".tmp", unique against existing names.
+// lower-case hexadecimal followed by ".tmp", unique against existing names. Empty when
+// there is no temporary folder to be had.
 Text MakeTemporaryFileName();
 
 // Shortcut through the shell's IShellLinkA; 1 when saved, else 0.

@@ -7,6 +7,32 @@
 
 namespace runtime {
 
+namespace {
+
+// The shell link as its file holds it, through its stream form; empty on failure.
+Bytes SavedLinkBytes(IShellLinkA* link) {
+  Bytes bytes;
+  IPersistStream* persist = nullptr;
+  IStream* stream = nullptr;
+  if (SUCCEEDED(link->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist))) &&
+      SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) && SUCCEEDED(persist->Save(stream, TRUE))) {
+    HGLOBAL memory = nullptr;
+    ULARGE_INTEGER size{};
+    const LARGE_INTEGER here{};
+    if (SUCCEEDED(stream->Seek(here, STREAM_SEEK_CUR, &size)) && SUCCEEDED(GetHGlobalFromStream(stream, &memory))) {
+      if (const auto* data = static_cast<const std::uint8_t*>(GlobalLock(memory))) {
+        bytes.assign(data, data + size.QuadPart);
+        GlobalUnlock(memory);
+      }
+    }
+  }
+  if (stream) stream->Release();
+  if (persist) persist->Release();
+  return bytes;
+}
+
+}  // namespace
+
 int CreateShortcut(const Text& link_file, const Text& target, Optional<Text> description,
                    Optional<Text> arguments, Optional<Text> working_folder) {
   // Works on a thread where COM is not yet initialised too, for that call only.
@@ -22,11 +48,11 @@ int CreateShortcut(const Text& link_file, const Text& target, Optional<Text> des
     if (working_folder) link->SetWorkingDirectory(working_folder->c_str());
     Text file = link_file;
     if (file.find('.') == Text::npos) file += ".lnk";
-    IPersistFile* persist = nullptr;
-    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
-      saved = SUCCEEDED(persist->Save(detail::Widen(file).c_str(), TRUE)) ? 1 : 0;
-      persist->Release();
-    }
+    // The shell's own save opens the file for writing as it finds it, through any link
+    // planted at the name. The link's bytes are made in memory instead, the same bytes
+    // that save writes, and go into a file created new.
+    const Bytes bytes = SavedLinkBytes(link);
+    saved = !bytes.empty() && WriteBytesToFile(file, bytes) ? 1 : 0;
     link->Release();
   }
   if (SUCCEEDED(initialised)) CoUninitialize();

@@ -1,6 +1,8 @@
 // Command line building and log reading for the archiver library.
 #include "wizard/core/archive_command.h"
 
+#include <cstring>
+
 namespace wizard {
 namespace {
 
@@ -54,9 +56,30 @@ Text LowerArchiverLog(const char* buffer, std::size_t size) {
   return log;
 }
 
+namespace {
+
+constexpr char kErrorVerdict[] = "error:";
+constexpr char kAbortVerdict[] = "operation aborted";
+
+// Where the first line at or after `from` that begins with `verdict` begins, in the
+// lowered log; npos when none. The library writes its verdicts at the start of a line
+// and quotes paths and entry names only after a line's own words, so a phrase inside a
+// name ("C:\Operation Aborted\", "error: notes.txt") is never taken for one.
+std::size_t FindVerdictLine(const Text& log, const char* verdict) {
+  for (std::size_t begin = 0; begin < log.size();) {
+    if (log.compare(begin, std::strlen(verdict), verdict) == 0) return begin;
+    const std::size_t next_break = log.find('\n', begin);
+    if (next_break == Text::npos) break;
+    begin = next_break + 1;
+  }
+  return Text::npos;
+}
+
+}  // namespace
+
 int ClassifyArchiverLog(const Text& log) {
-  if (log.find("operation aborted") != Text::npos) return ArchiveAborted;
-  if (log.find("error:") != Text::npos) return ArchiveFailed;
+  if (FindVerdictLine(log, kAbortVerdict) != Text::npos) return ArchiveAborted;
+  if (FindVerdictLine(log, kErrorVerdict) != Text::npos) return ArchiveFailed;
   return ArchiveSucceeded;
 }
 
@@ -70,18 +93,16 @@ Text FirstArchiverErrorLine(const char* buffer, std::size_t size) {
   // Lowering keeps every byte in its place, so a line found in the lowered text is
   // cut from the log as written.
   const Text lowered = LowerArchiverLog(buffer, size);
-  const auto find_line = [&](const char* phrase) -> Text {
-    const std::size_t at = lowered.find(phrase);
-    if (at == Text::npos) return Text();
-    const std::size_t previous_break = lowered.rfind('\n', at);
-    const std::size_t begin = previous_break == Text::npos ? 0 : previous_break + 1;
-    std::size_t end = lowered.find('\n', at);
+  const auto find_line = [&](const char* verdict) -> Text {
+    const std::size_t begin = FindVerdictLine(lowered, verdict);
+    if (begin == Text::npos) return Text();
+    std::size_t end = lowered.find('\n', begin);
     if (end == Text::npos) end = lowered.size();
     while (end > begin && (buffer[end - 1] == '\r' || buffer[end - 1] == ' ')) --end;
     return Text(buffer + begin, end - begin);
   };
-  const Text error = find_line("error:");
-  return error.empty() ? find_line("operation aborted") : error;
+  const Text error = find_line(kErrorVerdict);
+  return error.empty() ? find_line(kAbortVerdict) : error;
 }
 
 namespace {
@@ -92,7 +113,7 @@ constexpr char kEllipsis[] = "\xA1\xAD";  // "…" in code page 936
 
 Text CauseForStatusLine(const Text& error_line, const Text& install_folder, const FitsLine& fits) {
   Text cause = error_line;
-  if (LowerArchiverLog(cause.data(), cause.size()).rfind("error:", 0) == 0) {
+  if (LowerArchiverLog(cause.data(), cause.size()).rfind(kErrorVerdict, 0) == 0) {
     cause.erase(0, 6);
     while (!cause.empty() && cause[0] == ' ') cause.erase(0, 1);
   }

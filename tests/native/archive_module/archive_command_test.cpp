@@ -103,6 +103,13 @@ TEST(ArchiveCommand, Classification) {
       {"ERROR: cannot open\r\nOperation Aborted\r\n", ArchiveAborted},
       {"OPERATION ABORTED\r\n", ArchiveAborted},
       {"errors: none\r\n", ArchiveSucceeded},  // the phrase is "error:" with its colon
+      // A verdict is the library's own line; inside a path or an entry name that it
+      // quotes, either phrase is only a name.
+      {"Archive: C:\\Operation Aborted\\temp\\\\korvenith.zip\r\nExtracting  operation aborted.txt\r\n"
+       "Extracting  notes error: 1.txt\r\nFiles: 2, bytes: 9, errors: 0\r\n",
+       ArchiveSucceeded},
+      {"Error: cannot open the archive C:\\Operation Aborted\\korvenith.zip: denied\r\n", ArchiveFailed},
+      {"Extracting  a\r\nerror: the archive is damaged\r\noperation aborted\r\n", ArchiveAborted},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ClassifyArchiverLog(LowerArchiverLog(c.log, std::strlen(c.log) + 1)), c.result)
@@ -140,6 +147,8 @@ TEST(ArchiveCommand, FirstErrorLineAsTheLogWroteIt) {
       {"Operation Aborted\r\nerror: comes later but names the cause\r\n",
        "error: comes later but names the cause"},
       {"files: 3\r\nOperation aborted  \r\n", "Operation aborted"},
+      {"Archive: C:\\Operation Aborted\\x.zip\r\nExtracting  error: x.txt\r\n", ""},
+      {"Extracting  error: x.txt\r\nError: cannot create error: x.txt\r\n", "Error: cannot create error: x.txt"},
       {"Everything is Ok\r\n", ""},
       {"", ""},
   };

@@ -10,6 +10,7 @@
 
 #include "platform/runtime/commands.h"
 #include "tests/wine/archiver/archiver_test_support.h"
+#include "tests/wine/support/import_hook.h"
 #include "wizard/archive_module.h"
 
 using namespace archiver_test;
@@ -74,6 +75,19 @@ TEST_F(ArchiveModule, StartReplacesAForeignLibrary) {
   const Bytes foreign = {'M', 'Z', 'n', 'o', 't', ' ', 'o', 'u', 'r', 's'};
   ASSERT_TRUE(runtime::WriteBytesToFile(LibraryPath(), foreign));
   EXPECT_EQ(StartArchiveModule(), 0);
+  EXPECT_EQ(FileBytes(LibraryPath()), Image());
+}
+
+// A hard link planted at the library's name, leading to a file of someone else's: the
+// name is freed and our library written new, and that file keeps its bytes.
+TEST_F(ArchiveModule, StartNeverWritesThroughAHardLinkAtTheLibrarysName) {
+  ScratchFolder elsewhere;
+  const Text other = elsewhere.Path() + "\\someone-elses.bin";
+  const Bytes kept = {'k', 'e', 'p', 't'};
+  ASSERT_TRUE(runtime::WriteBytesToFile(other, kept));
+  ASSERT_TRUE(CreateHardLinkA(LibraryPath().c_str(), other.c_str(), nullptr));
+  EXPECT_EQ(StartArchiveModule(), 0);
+  EXPECT_EQ(FileBytes(other), kept);
   EXPECT_EQ(FileBytes(LibraryPath()), Image());
 }
 
@@ -153,6 +167,58 @@ TEST_F(ArchiveModule, ResultsFollowTheLog) {
   EXPECT_EQ(ExtractArchive(nullptr, Fixture("basic.7z"), std::nullopt, std::nullopt, false, true, out.Path(),
                            std::nullopt, RecordNotification),
             wizard::ArchiveAborted);
+}
+
+// SevenZip() standing in for the library's own, with the log and the result a case
+// gives: the module must judge both, whichever of them tells of the failure.
+const char* g_stand_in_log = "";
+int g_stand_in_result = 0;
+
+int WINAPI StandInSevenZip(HWND, LPCSTR, LPSTR output, DWORD size) {
+  lstrcpynA(output, g_stand_in_log, static_cast<int>(size));
+  return g_stand_in_result;
+}
+
+// Looked up before the hook goes in: the lookup itself calls GetProcAddress.
+decltype(&GetProcAddress) g_real_get_proc_address = nullptr;
+
+FARPROC WINAPI GetProcAddressWithStandIn(HMODULE module, LPCSTR name) {
+  if (reinterpret_cast<std::uintptr_t>(name) > 0xFFFF && lstrcmpA(name, "SevenZip") == 0) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&StandInSevenZip));
+  }
+  return g_real_get_proc_address(module, name);
+}
+
+TEST_F(ArchiveModule, ResultsWeighTheLibrarysVerdictLinesAndItsReturnValue) {
+  ASSERT_EQ(StartArchiveModule(), 0);
+  const struct {
+    const char* log;
+    int returned;
+    int result;
+  } cases[] = {
+      {"Files: 0, bytes: 0, errors: 0\r\n", archiver::SevenZipSucceeded, wizard::ArchiveSucceeded},
+      // A log that says nothing of it does not hide a failed or cancelled run.
+      {"Files: 0, bytes: 0, errors: 0\r\n", archiver::SevenZipFailed, wizard::ArchiveFailed},
+      {"", archiver::SevenZipFailed, wizard::ArchiveFailed},
+      {"Files: 1, bytes: 9, errors: 0\r\n", archiver::SevenZipAborted, wizard::ArchiveAborted},
+      // The phrases inside a path or an entry name the library quotes are no verdict.
+      {"Archive: C:\\Operation Aborted\\temp\\\\korvenith.zip\r\nExtracting  error: notes.txt\r\n"
+       "Extracting  operation aborted.txt\r\nFiles: 2, bytes: 9, errors: 0\r\n",
+       archiver::SevenZipSucceeded, wizard::ArchiveSucceeded},
+      {"error: cannot open the archive C:\\Operation Aborted\\x.zip: denied\r\n", archiver::SevenZipFailed,
+       wizard::ArchiveFailed},
+  };
+  g_real_get_proc_address = SYSTEM_FUNCTION("kernel32.dll", GetProcAddress);
+  ImportHook hook("kernel32.dll", "GetProcAddress", reinterpret_cast<void*>(&GetProcAddressWithStandIn));
+  for (const auto& c : cases) {
+    g_stand_in_log = c.log;
+    g_stand_in_result = c.returned;
+    ScratchFolder out;
+    EXPECT_EQ(ExtractArchive(nullptr, Fixture("basic.7z"), std::nullopt, std::nullopt, false, true, out.Path(),
+                             std::nullopt, RecordNotification),
+              c.result)
+        << c.log << " returned " << c.returned;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The command library: files, folders, temporary names, shortcuts, DLL functions.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,24 @@ TEST_F(WriteBytesToFileTest, FileOpenedByAnotherIsRefused) {
   EXPECT_EQ(ReadFileBytes(path), (Bytes{3}));
 }
 
+// What stands at the name before a write: another name (a hard link) of a file of
+// someone else's keeps that file's bytes, and the name gets a file of its own. A new
+// file is created only where nothing stands.
+TEST_F(WriteBytesToFileTest, AHardLinkAtTheNameIsReplacedNeverWrittenThrough) {
+  const Text other = Path("someone-elses.bin"), name = Path("7z.dll");
+  ASSERT_TRUE(WriteBytesToFile(other, Bytes{5, 5, 5, 5}));
+  ASSERT_TRUE(CreateHardLinkA(name.c_str(), other.c_str(), nullptr));
+  EXPECT_TRUE(WriteBytesToFile(name, Bytes{'M', 'Z'}));
+  EXPECT_EQ(ReadFileBytes(other), (Bytes{5, 5, 5, 5}));
+  EXPECT_EQ(ReadFileBytes(name), (Bytes{'M', 'Z'}));
+
+  ASSERT_TRUE(RemoveFile(name));
+  ASSERT_TRUE(CreateHardLinkA(name.c_str(), other.c_str(), nullptr));
+  EXPECT_FALSE(WriteBytesToNewFile(name, Bytes{'M', 'Z'}));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  EXPECT_EQ(ReadFileBytes(other), (Bytes{5, 5, 5, 5}));
+}
+
 TEST(SpecialFolder, DesktopAndTemporaryEndInABackslash) {
   for (int kind : {3, 11}) {
     Text folder = GetSpecialFolder(kind);
@@ -130,6 +149,16 @@ TEST_F(TemporaryFileName, FreshHexNamesInTheTemporaryFolderNoneCreated) {
   EXPECT_EQ(names.size(), 20u);  // same tick, different names
 }
 
+// TMP and TEMP are the user's to set: one too long for a path leaves no temporary
+// folder, and no name, rather than a name relative to the current folder.
+TEST_F(TemporaryFileName, NoneWithoutATemporaryFolder) {
+  const Text too_long = "C:\\" + Text(300, 'a');
+  SetEnvironmentVariableA("TMP", too_long.c_str());
+  SetEnvironmentVariableA("TEMP", too_long.c_str());
+  EXPECT_EQ(GetSpecialFolder(11), "");
+  EXPECT_EQ(MakeTemporaryFileName(), "");
+}
+
 TEST_F(TemporaryFileName, SkipsNamesThatExist) {
   // Occupy the next twenty candidates whatever the tick: the name found is past them.
   Text folder = GetSpecialFolder(11);
@@ -185,6 +214,35 @@ TEST_F(ShortcutTest, SavesTheLinkAndAddsLnkOnlyWhenTheNameHasNoDot) {
     EXPECT_TRUE(FileExists(plain_folder + "\\bare.lnk"));
   }
   EXPECT_EQ(CreateShortcut(Path("missing-folder\\x.lnk"), target, std::nullopt, std::nullopt, std::nullopt), 0);
+}
+
+// The shortcut file is made anew: a hard link planted at its name keeps its other
+// file untouched, and what is saved is a link the shell reads back to its target.
+TEST_F(ShortcutTest, ALinkAtTheNameIsReplacedAndTheSavedLinkLeadsToTheTarget) {
+  const Text other = Path("someone-elses.txt"), name = Path("tool.lnk"), target = Path("program.exe");
+  ASSERT_TRUE(WriteBytesToFile(other, Bytes{'k', 'e', 'p', 't'}));
+  ASSERT_TRUE(CreateHardLinkA(name.c_str(), other.c_str(), nullptr));
+  ASSERT_EQ(CreateShortcut(name, target, Text("about"), std::nullopt, folder_), 1);
+  EXPECT_EQ(ReadFileBytes(other), (Bytes{'k', 'e', 'p', 't'}));
+
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  IShellLinkA* link = nullptr;
+  IPersistFile* file = nullptr;
+  ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                         reinterpret_cast<void**>(&link))));
+  ASSERT_TRUE(SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))));
+  std::wstring wide(name.begin(), name.end());
+  EXPECT_TRUE(SUCCEEDED(file->Load(wide.c_str(), STGM_READ)));
+  char read_target[MAX_PATH] = {}, read_folder[MAX_PATH] = {}, read_description[64] = {};
+  link->GetPath(read_target, MAX_PATH, nullptr, SLGP_RAWPATH);
+  link->GetWorkingDirectory(read_folder, MAX_PATH);
+  link->GetDescription(read_description, sizeof read_description);
+  EXPECT_EQ(Text(read_target), target);
+  EXPECT_EQ(Text(read_folder), folder_);
+  EXPECT_EQ(Text(read_description), "about");
+  file->Release();
+  link->Release();
+  CoUninitialize();
 }
 
 TEST(DllFunctions, BoundByFullPathOrFromSystem32Only) {

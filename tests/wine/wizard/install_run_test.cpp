@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "tests/wine/support/import_hook.h"
 #include "tests/wine/wizard/wizard_test_support.h"
 #include "wizard/install_run.h"
 #include "wizard/payload_archive.h"
@@ -148,6 +150,86 @@ TEST_F(InstallRun, WhatStandsAtThePayloadsNameBeforeStartIsReplacedAndNeverFollo
   EXPECT_FALSE(PathFileExistsA(elsewhere.c_str()));
   // Windows code cannot remove a dangling link under Wine.
   RunUnixProgram("/bin/rm", "-f", {PayloadPath()});
+}
+
+// The file held since start, changed in one byte and no more: the same size, other
+// bytes. Only the comparison of every byte tells it from the embedded archive.
+TEST_F(InstallRun, APayloadOfTheRightSizeWithOtherBytesIsNotInstalled) {
+  const HANDLE held = wizard::HeldPayloadArchive();
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size{}, middle{};
+  ASSERT_TRUE(GetFileSizeEx(held, &size));
+  middle.QuadPart = size.QuadPart / 2;
+  unsigned char byte = 0;
+  DWORD done = 0;
+  ASSERT_TRUE(SetFilePointerEx(held, middle, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(ReadFile(held, &byte, 1, &done, nullptr) && done == 1);
+  byte ^= 0x01;
+  ASSERT_TRUE(SetFilePointerEx(held, middle, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(WriteFile(held, &byte, 1, &done, nullptr) && done == 1);
+  LARGE_INTEGER after{};
+  ASSERT_TRUE(GetFileSizeEx(held, &after));
+  ASSERT_EQ(after.QuadPart, size.QuadPart);
+
+  const Text folder = Temp() + "one-byte-off\\korvenith";
+  Install(folder);
+  ExpectFailed("临时文件夹中的安装包无法写入或已被改动");
+  EXPECT_FALSE(PathFileExistsA(folder.c_str()));
+}
+
+// The file's attributes are hidden alone. A new file also carries the archive flag on
+// Windows; Wine reports that flag on every file and keeps only hidden and system, so
+// what is asked of the system is watched: the held file's attributes set to hidden.
+std::vector<DWORD> g_attributes_set;
+
+BOOL WINAPI RecordingSetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information,
+                                                 DWORD size) {
+  static const auto set = SYSTEM_FUNCTION("kernel32.dll", SetFileInformationByHandle);
+  if (kind == FileBasicInfo && size >= sizeof(FILE_BASIC_INFO)) {
+    g_attributes_set.push_back(static_cast<const FILE_BASIC_INFO*>(information)->FileAttributes);
+  }
+  return set(file, kind, information, size);
+}
+
+TEST_F(InstallRun, ThePayloadIsMadeHiddenAloneThroughItsHandle) {
+  g_attributes_set.clear();
+  {
+    ImportHook hook("kernel32.dll", "SetFileInformationByHandle",
+                    reinterpret_cast<void*>(&RecordingSetFileInformationByHandle));
+    ReloadMainWindow();
+  }
+  ASSERT_NE(wizard::HeldPayloadArchive(), INVALID_HANDLE_VALUE);
+  ASSERT_FALSE(g_attributes_set.empty());
+  EXPECT_EQ(g_attributes_set.back(), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_NE(GetFileAttributesA(PayloadPath().c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
+// TMP and TEMP too long for a path leave no temporary folder: nothing is written in
+// its place (the name would lead to the root of the current drive), and the install
+// says why it cannot go on.
+TEST_F(InstallRun, WithoutATemporaryFolderNothingIsWrittenAndTheRunSaysWhy) {
+  char current[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, current);
+  const Text at_root = Text(current, 3) + "korvenith.zip";
+  ASSERT_FALSE(PathFileExistsA(at_root.c_str())) << at_root;
+  const Text too_long = "C:\\" + Text(300, 't');
+  SetEnvironmentVariableA("TMP", too_long.c_str());
+  SetEnvironmentVariableA("TEMP", too_long.c_str());
+  ReloadMainWindow();
+  const bool written_at_root = PathFileExistsA(at_root.c_str());
+  const HANDLE held = wizard::HeldPayloadArchive();
+  const Text folder = Temp() + "no-temp\\korvenith";
+  Install(folder);
+  SetEnvironmentVariableA("TMP", Temp().c_str());
+  SetEnvironmentVariableA("TEMP", Temp().c_str());
+  if (written_at_root) {
+    SetFileAttributesA(at_root.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(at_root.c_str());
+  }
+  EXPECT_FALSE(written_at_root) << at_root;
+  EXPECT_EQ(held, INVALID_HANDLE_VALUE);
+  ExpectFailed("无法使用临时文件夹，安装包未能写入");
+  EXPECT_FALSE(PathFileExistsA(folder.c_str()));
 }
 
 TEST_F(InstallRun, APayloadThatCouldNotBeWrittenIsReportedAndNothingIsExtracted) {

@@ -322,9 +322,10 @@ def finish_install(installer):
     """From page 3 of a run under way to the end: the button to go on, page 4, the
     option to run the program ticked, the finish button (the installer ends with 0)
     and the installed program's window. A run that stops without the button to go on
-    fails at once instead of at the extraction's bound."""
+    fails once its spinner has stood still for 20 s rather than at the extraction's
+    bound: far longer than any stall of a run still under way on a busy machine."""
     run = installer.run
-    still = spinner_stopped(installer, still_for=5)
+    still = spinner_stopped(installer, still_for=20)
     ended = run.wait_for("the end of the extraction",
                          lambda: "done" if installer.done_button_shown() else still() and "stopped",
                          EXTRACTION_BOUND)

@@ -5,7 +5,8 @@ button to go on, the close button ends the installer with 0, and no shortcut and
 association are written.
 
     hostile_roads.py <setup.exe> <wine-run.sh> <fresh wine prefix> <folder for screenshots>
-                     (--temp-link|--long-error-line|--second-installer) --other-archive <archive.7z>
+                     (--temp-link|--long-error-line|--second-installer|--no-temp-folder)
+                     --other-archive <archive.7z>
 
 --temp-link: the user's temporary folder (TMP and TEMP in HKCU\\Environment) is reached
 through a folder link. Once the installer has written its payload there, the link is
@@ -20,6 +21,14 @@ a name of 40,000 characters, so its one error line is longer than the 32 KB log.
 second fails (saying that another installer uses the payload), and the first keeps
 its window and its payload.
 
+--no-temp-folder: TMP and TEMP name a folder longer than MAX_PATH, so there is no
+temporary folder, and the installer starts in C:\\e2e. A korvenith.zip of the user's
+stands at the root of that drive. Nothing may be written outside a temporary folder:
+that file keeps its bytes (after the close button too) and no .tmp file appears in
+C:\\e2e or C:\\.
+
+Every road checks the cause on page 3's status line.
+
 Waits are for conditions (a window, a file, a settled page, a process end), never for
 fixed times."""
 import glob
@@ -28,13 +37,14 @@ import shutil
 import subprocess
 import sys
 
-from e2e_run import (ASSOCIATION_KEYS, Installer, Run, association_blocks, end_wine, leave_after_failed_install,
-                     place_installer, start_installer)
+from e2e_run import (Installer, Run, ShownCause, association_blocks, check_nothing_registered, end_wine,
+                     leave_after_failed_install, place_installer, reach_install_page, start_installer)
 from installer_screen import poll
 
 setup, wine_run, prefix, shots = sys.argv[1:5]
 options = sys.argv[5:]
-road = next(name for name in ("temp-link", "long-error-line", "second-installer") if "--" + name in options)
+road = next(name for name in ("temp-link", "long-error-line", "second-installer", "no-temp-folder")
+            if "--" + name in options)
 other_archive = options[options.index("--other-archive") + 1]
 env = dict(os.environ, INSTALLER_WINEPREFIX=prefix, WINEPREFIX=prefix)
 run = Run(shots)
@@ -45,6 +55,20 @@ TEMP_LINK = os.path.join(DRIVE_C, "e2e-temp")
 TEMP_OURS = os.path.join(DRIVE_C, "e2e-temp-ours")
 TEMP_OTHER = os.path.join(DRIVE_C, "e2e-temp-other")
 INSTALL = os.path.join(DRIVE_C, "Program Files", "Ossel", "korvenith")
+USERS_ARCHIVE = os.path.join(DRIVE_C, "korvenith.zip")
+USERS_ARCHIVE_BYTES = b"the user's own korvenith.zip, not the payload\r\n" * 64
+
+# The cause each road's page 3 shows. The re-pointed link is noticed by the archiver
+# when it opens the archive, or by the installer's own check of its payload first.
+CAUSES = {
+    "temp-link": ShownCause("cannot open the archive C:\\e2e-temp\\\\korvenith.zip: the name now leads to another file",
+                            "cannot open the archive C:\\e2e-temp\\korvenith.zip: the name now leads to another file",
+                            "临时文件夹中的安装包无法写入或已被改动"),
+    # 40,000 characters never fit: the line is cut and says so.
+    "long-error-line": ShownCause(cut=True),
+    "second-installer": ShownCause("另一个安装程序正在使用临时文件夹中的安装包，请关闭它后重新运行"),
+    "no-temp-folder": ShownCause("无法使用临时文件夹，安装包未能写入"),
+}
 
 
 def wine(*args):
@@ -58,8 +82,41 @@ def prepare_temp_link():
     os.makedirs(TEMP_OTHER, exist_ok=True)
     shutil.copy(other_archive, os.path.join(TEMP_OTHER, "korvenith.zip"))
     os.symlink("e2e-temp-ours", TEMP_LINK)
+    set_temp_folder("C:\\e2e-temp")
+
+
+def prepare_no_temp_folder():
+    """A temporary folder whose name no Windows path of MAX_PATH holds, and the user's
+    own korvenith.zip at the root of the drive the installer starts on."""
+    set_temp_folder("C:\\" + "t" * 300)
+    with open(USERS_ARCHIVE, "wb") as archive:
+        archive.write(USERS_ARCHIVE_BYTES)
+
+
+def stray_temporary_files(run_dir):
+    return glob.glob(os.path.join(run_dir, "*.tmp")) + glob.glob(os.path.join(DRIVE_C, "*.tmp"))
+
+
+def check_no_temp_folder(run_dir, while_running):
+    """Nothing of the installer's outside a temporary folder: checked on page 2, when
+    the payload has been written and before the run removes it, and once the
+    installer has ended."""
+    when = "while the installer ran" if while_running else "after the installer ended"
+    if not os.path.isfile(USERS_ARCHIVE):
+        run.fail(f"the user's C:\\korvenith.zip was removed {when}")
+    else:
+        with open(USERS_ARCHIVE, "rb") as archive:
+            if archive.read() != USERS_ARCHIVE_BYTES:
+                run.fail(f"the user's C:\\korvenith.zip was overwritten {when}")
+    stray = stray_temporary_files(run_dir)
+    if stray:
+        run.fail(f"temporary files written outside a temporary folder {when}: "
+                 + ", ".join(os.path.relpath(path, DRIVE_C) for path in stray))
+
+
+def set_temp_folder(path):
     for name in ("TMP", "TEMP"):
-        wine("reg", "add", "HKCU\\Environment", "/v", name, "/t", "REG_SZ", "/d", "C:\\e2e-temp", "/f")
+        wine("reg", "add", "HKCU\\Environment", "/v", name, "/t", "REG_SZ", "/d", path, "/f")
 
 
 def repoint_temp_link():
@@ -81,33 +138,36 @@ def user_temp():
 
 
 def install_and_fail():
-    place_installer(setup, prefix)
+    run_dir = place_installer(setup, prefix)
     if road == "temp-link":
         prepare_temp_link()
+    elif road == "no-temp-folder":
+        prepare_no_temp_folder()
     first = None
     if road == "second-installer":
         first = Installer(run, start_installer(wine_run, env))
         if not run.wait_for("the first installer's window", first.window) or not first.settled(1, "first-page1"):
             return
-    process = start_installer(wine_run, env)
+    # Started in its own folder, the installer's current drive is C:, where the
+    # user's korvenith.zip waits.
+    process = start_installer(wine_run, env, cwd=run_dir if road == "no-temp-folder" else None)
     installer = Installer(run, process)
     try:
-        if not run.wait_for("the installer's window", installer.window) or not installer.settled(1, "page1"):
+        def on_page2(installer):
+            if road == "no-temp-folder":
+                check_no_temp_folder(run_dir, while_running=True)
+            elif road == "temp-link" and run.wait_for("the payload in the temporary folder",
+                                                      lambda: payload_written(TEMP_OURS)):
+                repoint_temp_link()
+        if not reach_install_page(installer, on_page2):
             return
-        if road == "temp-link":
-            if not run.wait_for("the payload in the temporary folder", lambda: payload_written(TEMP_OURS)):
-                return
-            repoint_temp_link()
-        installer.click("next1")
-        if not installer.settled(2, "page2"):
-            return
-        installer.click("install")
-        if installer.settled(3, "page3"):
-            leave_after_failed_install(installer)
+        leave_after_failed_install(installer, CAUSES[road])
         if first and not (poll(first.window, 2) and user_temp()):
             run.fail("the first installer lost its window or its payload")
     finally:
         end_wine(env, process, first and first.process)
+    if road == "no-temp-folder":
+        check_no_temp_folder(run_dir, while_running=False)
 
 
 def check_temp_link():
@@ -127,12 +187,7 @@ def main():
     install_and_fail()
     if road == "temp-link":
         check_temp_link()
-    if glob.glob(os.path.join(DRIVE_C, "users", "*", "Desktop", "Tormesk★Plumetta工具箱.lnk")):
-        run.fail("a desktop shortcut was written for a failed install")
-    after = association_blocks(prefix)
-    for key in ASSOCIATION_KEYS:
-        if key in after and after[key] != association_before.get(key):
-            run.fail("the file association was written for a failed install: " + key)
+    check_nothing_registered(run, prefix, association_before)
     if run.failures:
         sys.exit(1)
     print(f"e2e ({road}): failure shown, left by the close button, nothing registered")

@@ -318,19 +318,27 @@ def reach_install_page(installer, on_page2=None):
 RUN_PROGRAM_BOX = (221 + 403, 27 + 478, 221 + 403 + 20, 27 + 478 + 30)
 
 
+# Page 3's heading: it changes from its form text only when the run fails.
+HEADING_RECT = (221 + 18, 27 + 38, 221 + 18 + 129, 27 + 38 + 48)
+
+
 def finish_install(installer):
     """From page 3 of a run under way to the end: the button to go on, page 4, the
     option to run the program ticked, the finish button (the installer ends with 0)
-    and the installed program's window. A run that stops without the button to go on
-    fails once its spinner has stood still for 20 s rather than at the extraction's
-    bound: far longer than any stall of a run still under way on a busy machine."""
+    and the installed program's window. A run that shows its failure in the heading
+    fails at once instead of at the extraction's bound."""
     run = installer.run
-    still = spinner_stopped(installer, still_for=20)
-    ended = run.wait_for("the end of the extraction",
-                         lambda: "done" if installer.done_button_shown() else still() and "stopped",
-                         EXTRACTION_BOUND)
-    if ended != "done" and not installer.done_button_shown():
-        if ended:
+    heading = installer.region(HEADING_RECT) if installer.window() else None
+
+    def ended():
+        if installer.done_button_shown():
+            return "done"
+        if heading and installer.window() and ImageChops.difference(installer.region(HEADING_RECT), heading).getbbox():
+            return "failed"
+        return None
+    outcome = run.wait_for("the end of the extraction", ended, EXTRACTION_BOUND)
+    if outcome != "done" and not installer.done_button_shown():
+        if outcome:
             run.save(grab(), "page3-failed")
             run.fail("the run stopped on page 3 without the button to go on: it shows a failure")
         return

@@ -17,6 +17,7 @@ aborted run; the install must succeed all the same.
 
 Waits are for conditions (a window, a settled page, a process end), never for fixed
 times."""
+import glob
 import os
 import subprocess
 import sys
@@ -41,6 +42,12 @@ def prepare(run_dir):
             victim.write(VICTIM_BYTES)
         os.link(VICTIM, os.path.join(run_dir, "7z.dll"))
     else:
+        # The shared checks look for a payload left in the user's own temporary folder,
+        # which this installer never uses: one that a test before left in the copied
+        # prefix (a run ended by the screenshot test, say) is not this run's.
+        for left in glob.glob(os.path.join(DRIVE_C, "users", "*", "AppData", "Local", "Temp", "korvenith.zip")) + \
+                glob.glob(os.path.join(DRIVE_C, "users", "*", "Temp", "korvenith.zip")):
+            os.remove(left)
         os.makedirs(os.path.join(DRIVE_C, "Operation Aborted", "temp"), exist_ok=True)
         for name in ("TMP", "TEMP"):
             subprocess.run([wine_run, "reg", "add", "HKCU\\Environment", "/v", name, "/t", "REG_SZ", "/d",

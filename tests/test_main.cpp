@@ -35,6 +35,10 @@ class SetUpGuard : public testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Into a pipe (CTest's) output is buffered, and a program that dies loses it all: a
+  // crash then reads as a failure with no line at all. Unbuffered, the last line says
+  // how far the program came.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new SetUpGuard);
   const int result = RUN_ALL_TESTS();

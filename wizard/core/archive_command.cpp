@@ -61,10 +61,10 @@ namespace {
 constexpr char kErrorVerdict[] = "error:";
 constexpr char kAbortVerdict[] = "operation aborted";
 
-// Where the first line at or after `from` that begins with `verdict` begins, in the
-// lowered log; npos when none. The library writes its verdicts at the start of a line
-// and quotes paths and entry names only after a line's own words, so a phrase inside a
-// name ("C:\Operation Aborted\", "error: notes.txt") is never taken for one.
+// Where the first line that begins with `verdict` begins, in the lowered log; npos
+// when none. The library writes its verdicts at the start of a line and quotes paths
+// and entry names only after a line's own words, so a phrase inside a name
+// ("C:\Operation Aborted\", "error: notes.txt") is never taken for one.
 std::size_t FindVerdictLine(const Text& log, const char* verdict) {
   for (std::size_t begin = 0; begin < log.size();) {
     if (log.compare(begin, std::strlen(verdict), verdict) == 0) return begin;

@@ -78,7 +78,10 @@ bool WriteBytesToFile(const Text& path, const Bytes& bytes) {
 }
 
 bool WriteBytesToNewFile(const Text& path, const Bytes& bytes) {
-  if (path.empty()) return false;
+  if (path.empty()) {
+    SetLastError(ERROR_INVALID_NAME);  // no name was taken: nothing to try again
+    return false;
+  }
   // A link at the name counts as something there, never as the way to its target.
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);

@@ -232,16 +232,25 @@ TEST_F(InstallRun, WithoutATemporaryFolderNothingIsWrittenAndTheRunSaysWhy) {
   EXPECT_FALSE(PathFileExistsA(folder.c_str()));
 }
 
+// A folder at the payload's name, with something in it or empty, is nobody's to
+// remove: it stays, and the run says that the payload could not be written.
 TEST_F(InstallRun, APayloadThatCouldNotBeWrittenIsReportedAndNothingIsExtracted) {
-  wizard::RemovePayloadArchive();
-  ASSERT_TRUE(CreateDirectoryA(PayloadPath().c_str(), nullptr));
-  WriteText(PayloadPath() + "\\kept.txt", "someone else's");
-  ReloadMainWindow();
-  const Text folder = Temp() + "unwritten\\korvenith";
-  Install(folder);
-  ExpectFailed("临时文件夹中的安装包");
-  EXPECT_FALSE(PathFileExistsA(folder.c_str()));
-  EXPECT_TRUE(IsFile(PayloadPath() + "\\kept.txt"));
+  for (const bool empty : {false, true}) {
+    SCOPED_TRACE(empty ? "an empty folder" : "a folder with a file");
+    wizard::RemovePayloadArchive();
+    ASSERT_TRUE(CreateDirectoryA(PayloadPath().c_str(), nullptr));
+    if (!empty) WriteText(PayloadPath() + "\\kept.txt", "someone else's");
+    ReloadMainWindow();
+    const Text folder = Temp() + (empty ? "unwritten-empty" : "unwritten") + "\\korvenith";
+    Install(folder);
+    ExpectFailed("临时文件夹中的安装包");
+    EXPECT_FALSE(PathFileExistsA(folder.c_str()));
+    EXPECT_NE(GetFileAttributesA(PayloadPath().c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    if (!empty) {
+      EXPECT_TRUE(IsFile(PayloadPath() + "\\kept.txt"));
+    }
+    runtime::DeleteDirectoryTree(PayloadPath());
+  }
 }
 
 TEST_F(InstallRun, ThePayloadCannotBeChangedAfterStartAndOnlyItIsInstalled) {

@@ -371,11 +371,20 @@ def default_install_folder(prefix):
     return os.path.join(prefix, "drive_c", "Program Files", "Ossel", "korvenith")
 
 
-def check_installed(run, prefix, payload_archive, run_dir, install, folder_text=DEFAULT_FOLDER_TEXT):
+def user_temp_folders(prefix):
+    """The user's own temporary folders in the prefix, where TMP and TEMP lead unless
+    a road sets them."""
+    return (glob.glob(os.path.join(prefix, "drive_c", "users", "*", "AppData", "Local", "Temp"))
+            + glob.glob(os.path.join(prefix, "drive_c", "users", "*", "Temp")))
+
+
+def check_installed(run, prefix, payload_archive, run_dir, install, folder_text=DEFAULT_FOLDER_TEXT,
+                    temp_folders=None):
     """After a whole install into `install` (`folder_text` the end of its Windows
     path), with Wine ended: every payload entry, the shortcut pointing there, 7z.dll
-    beside the installer in `run_dir`, no payload left in the temporary folder, and
-    the association naming the program."""
+    beside the installer in `run_dir`, no payload left in the temporary folder (the
+    user's own unless `temp_folders` names the ones the road set), and the
+    association naming the program."""
     program = os.path.join(install, "Tormesk-Plumetta工具箱.exe")
     if not os.path.isfile(program):
         run.fail("the installed program is missing: " + program)
@@ -393,10 +402,10 @@ def check_installed(run, prefix, payload_archive, run_dir, install, folder_text=
         run.fail("the shortcut does not point into " + install)
     if not os.path.isfile(os.path.join(run_dir, "7z.dll")):
         run.fail("7z.dll was not written beside the installer")
-    temp = glob.glob(os.path.join(prefix, "drive_c", "users", "*", "AppData", "Local", "Temp", "korvenith.zip"))
-    temp += glob.glob(os.path.join(prefix, "drive_c", "users", "*", "Temp", "korvenith.zip"))
-    if temp:
-        run.fail("the payload archive was left in the temporary folder")
+    left = [folder for folder in (temp_folders or user_temp_folders(prefix))
+            if os.path.exists(os.path.join(folder, "korvenith.zip"))]
+    if left:
+        run.fail("the payload archive was left in the temporary folder " + ", ".join(left))
     with open(os.path.join(prefix, "system.reg"), encoding="utf-8", errors="replace") as registry:
         text = registry.read()
     command_key = text.find('[Software\\\\Classes\\\\korvenith\\\\Shell\\\\Open\\\\Command]')

@@ -17,7 +17,6 @@ aborted run; the install must succeed all the same.
 
 Waits are for conditions (a window, a settled page, a process end), never for fixed
 times."""
-import glob
 import os
 import subprocess
 import sys
@@ -34,6 +33,7 @@ DRIVE_C = os.path.join(prefix, "drive_c")
 VICTIM = os.path.join(DRIVE_C, "e2e-victim.bin")
 # Starts as a PE image does, so that only the whole content tells it from the DLL.
 VICTIM_BYTES = b"MZ the user's own file, no archiver\r\n" * 512
+ABORTED_TEMP = os.path.join(DRIVE_C, "Operation Aborted", "temp")
 
 
 def prepare(run_dir):
@@ -42,13 +42,7 @@ def prepare(run_dir):
             victim.write(VICTIM_BYTES)
         os.link(VICTIM, os.path.join(run_dir, "7z.dll"))
     else:
-        # The shared checks look for a payload left in the user's own temporary folder,
-        # which this installer never uses: one that a test before left in the copied
-        # prefix (a run ended by the screenshot test, say) is not this run's.
-        for left in glob.glob(os.path.join(DRIVE_C, "users", "*", "AppData", "Local", "Temp", "korvenith.zip")) + \
-                glob.glob(os.path.join(DRIVE_C, "users", "*", "Temp", "korvenith.zip")):
-            os.remove(left)
-        os.makedirs(os.path.join(DRIVE_C, "Operation Aborted", "temp"), exist_ok=True)
+        os.makedirs(ABORTED_TEMP, exist_ok=True)
         for name in ("TMP", "TEMP"):
             subprocess.run([wine_run, "reg", "add", "HKCU\\Environment", "/v", name, "/t", "REG_SZ", "/d",
                             "C:\\Operation Aborted\\temp", "/f"],
@@ -62,11 +56,6 @@ def check_hard_link(run_dir):
     library = os.path.join(run_dir, "7z.dll")
     if os.path.isfile(library) and os.path.samefile(library, VICTIM):
         run.fail("7z.dll beside the installer is still another name of the user's file")
-
-
-def check_aborted_in_path():
-    if os.path.exists(os.path.join(DRIVE_C, "Operation Aborted", "temp", "korvenith.zip")):
-        run.fail("the payload archive was left in the temporary folder C:\\Operation Aborted\\temp")
 
 
 def main():
@@ -83,11 +72,10 @@ def main():
     finally:
         end_wine(env, process)
     check_installed(run, prefix, os.path.join(os.path.dirname(os.path.abspath(setup)), "payload", "korvenith.7z"),
-                    run_dir, default_install_folder(prefix))
+                    run_dir, default_install_folder(prefix),
+                    temp_folders=[ABORTED_TEMP] if road == "aborted-in-path" else None)
     if road == "dll-hard-link":
         check_hard_link(run_dir)
-    else:
-        check_aborted_in_path()
     if run.failures:
         sys.exit(1)
     print(f"e2e ({road}): installed, shortcut and association written, program started")

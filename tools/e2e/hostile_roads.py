@@ -38,7 +38,8 @@ import subprocess
 import sys
 
 from e2e_run import (Installer, Run, ShownCause, association_blocks, check_nothing_registered, end_wine,
-                     leave_after_failed_install, place_installer, reach_install_page, start_installer)
+                     leave_after_failed_install, place_installer, reach_install_page, start_installer,
+                     user_temp_folders)
 from installer_screen import poll
 
 setup, wine_run, prefix, shots = sys.argv[1:5]
@@ -132,9 +133,7 @@ def payload_written(folder):
 
 
 def user_temp():
-    folders = glob.glob(os.path.join(DRIVE_C, "users", "*", "AppData", "Local", "Temp"))
-    folders += glob.glob(os.path.join(DRIVE_C, "users", "*", "Temp"))
-    return next((folder for folder in folders if payload_written(folder)), None)
+    return next((folder for folder in user_temp_folders(prefix) if payload_written(folder)), None)
 
 
 def install_and_fail():
